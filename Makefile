@@ -1,0 +1,54 @@
+# Two commands for people and CI: `make run` and `make test`.
+BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test test-sanitize fuzz bench screenshot format tidy clean
+
+all: build
+
+deps:
+	@sh scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@$(BUILD_DIR)/bin/ordnerpack
+
+test: build
+	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDNERPACK_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DORDNERPACK_FUZZ=ON -DORDNERPACK_WINDOW=OFF >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target archive_reader_fuzzer
+	@mkdir -p $(FUZZ_DIR)/corpus
+	@$(FUZZ_DIR)/bin/archive_reader_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  $(FUZZ_DIR)/corpus tests/fuzz/seeds
+
+bench: build
+	@bash bench/run.sh
+
+screenshot: build
+	@bash scripts/screenshot.sh
+
+format:
+	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+tidy: configure
+	@clang-tidy -p $(BUILD_DIR) $$(git ls-files 'archive/*.cpp' 'platform/*.cpp' 'cli/*.cpp')
+
+clean:
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "archive/window_services.h"
+
+namespace ordnerpack {
+
+// Packs every plain file of `sPath` whose name matches `sPattern` into a new
+// archive at `sArchiv` and returns the number of files packed. The archive is
+// written beside its final name and replaces an older one only when complete;
+// on any failure (an Error is thrown) the older archive is left as it was.
+std::int32_t SaveFilesToArchiv(std::string sPath, std::string sArchiv, std::string sPattern,
+                               WindowServices& services);
+
+}  // namespace ordnerpack

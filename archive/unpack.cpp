@@ -1,0 +1,40 @@
+#include "archive/unpack.h"
+
+#include "archive/reader.h"
+#include "platform/codepage.h"
+#include "platform/error.h"
+#include "platform/file_system.h"
+
+namespace ordnerpack {
+
+std::int32_t ExtractFilesFromArchiv(std::string sArchiv, std::string sDestDir,
+                                    WindowServices& services) {
+  if (!IsPlainFile(sArchiv)) {
+    static const std::string kMissing = "Das Archiv existiert nicht!";
+    services.ShowMessage(kMissing, MessageIcon::Critical);
+    throw ArchiveMissingError(kMissing);
+  }
+  const std::string folder = WithTrailingSeparator(std::move(sDestDir));
+  ArchiveReader reader(sArchiv);
+  const std::int32_t count = reader.ReadCount();
+  const Directory destination = Directory::Open(folder);
+
+  const auto pump_and_check = [&services] {
+    services.PumpEvents();
+    if (services.CancelRequested()) throw CancelledError("Das Entpacken wurde abgebrochen.");
+  };
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const ArchiveEntry entry = reader.ReadEntryHeader(i);
+    const std::string shown = DisplayName(folder + entry.name);
+    TempFile output(destination, shown);
+    reader.CopyContentTo(entry, output.fd(),
+                         "Die Datei " + Quoted(shown) + " kann nicht geschrieben werden",
+                         pump_and_check);
+    output.CommitAs(entry.name);
+    services.ReportProgress(i, 1, count, true);
+    pump_and_check();
+  }
+  return count;
+}
+
+}  // namespace ordnerpack

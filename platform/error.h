@@ -1,0 +1,38 @@
+// Failures of the file services and of the archive engine. Every failure
+// carries a finished German message that names what failed and which file;
+// callers show it as it is.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace ordnerpack {
+
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Raised after the engine has already shown "Das Archiv existiert nicht!"
+// through the message-box service, so callers can tell it from an empty archive.
+class ArchiveMissingError : public Error {
+ public:
+  using Error::Error;
+};
+
+// Raised when the caller asked to stop a running operation (window closed).
+class CancelledError : public Error {
+ public:
+  using Error::Error;
+};
+
+// German text for an errno value, in the words a German desktop uses.
+std::string SystemErrorText(int errnum);
+
+// "»name«" as used in every message.
+std::string Quoted(const std::string& name);
+
+// Builds "<what>: <reason>" from the current errno-like value.
+[[noreturn]] void ThrowSystemError(const std::string& what, int errnum);
+
+}  // namespace ordnerpack
