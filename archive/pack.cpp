@@ -69,8 +69,9 @@ void CheckReplaceable(const Directory& dir, const std::string& name, const std::
 
 class ArchiveWriter {
  public:
-  ArchiveWriter(const Directory& dir, std::string archive)
-      : archive_(std::move(archive)), temp_(dir, DisplayName(archive_)) {}
+  ArchiveWriter(const Directory& dir, const std::string& name, std::string archive)
+      : archive_(std::move(archive)),
+        temp_(dir, name, DisplayName(archive_), PendingFile::Placement::kTemporary) {}
 
   void WriteInt16(std::int16_t v) { AppendInt16(buffer_, v); }
   void WriteInt32(std::int32_t v) { AppendInt32(buffer_, v); }
@@ -98,9 +99,9 @@ class ArchiveWriter {
     if (ReadAt(fd, &extra, 1, size, ReadMessage(file)) != 0) ThrowChanged(file);
   }
 
-  void CommitAs(const std::string& name) {
+  void Commit() {
     Flush();
-    temp_.CommitAs(name);
+    temp_.Commit();
   }
 
  private:
@@ -113,7 +114,7 @@ class ArchiveWriter {
   }
 
   std::string archive_;
-  TempFile temp_;
+  PendingFile temp_;
   std::string buffer_;
 };
 
@@ -161,14 +162,14 @@ std::int32_t SaveFilesToArchiv(std::string sPath, std::string sArchiv, std::stri
     services.PumpEvents();
     if (services.CancelRequested()) throw CancelledError("Das Packen wurde abgebrochen.");
   };
-  ArchiveWriter writer(dir, sArchiv);
+  ArchiveWriter writer(dir, archive_name, sArchiv);
   writer.WriteInt32(count);
   for (std::int32_t i = 0; i < count; ++i) {
     PackFile(folder + names[i], stored[i], writer, pump_and_check);
     services.ReportProgress(i + 1, 1, count, true);
     pump_and_check();
   }
-  writer.CommitAs(archive_name);
+  writer.Commit();
   return count;
 }
 

@@ -26,11 +26,13 @@ std::int32_t ExtractFilesFromArchiv(std::string sArchiv, std::string sDestDir,
   for (std::int32_t i = 1; i <= count; ++i) {
     const ArchiveEntry entry = reader.ReadEntryHeader(i);
     const std::string shown = DisplayName(folder + entry.name);
-    TempFile output(destination, shown);
+    // A new name is written in place (a rename per file would double the cost
+    // of many small files); an existing one is replaced through a temporary file.
+    PendingFile output(destination, entry.name, shown, PendingFile::Placement::kInPlaceWhenNew);
     reader.CopyContentTo(entry, output.fd(),
                          "Die Datei " + Quoted(shown) + " kann nicht geschrieben werden",
                          pump_and_check);
-    output.CommitAs(entry.name);
+    output.Commit();
     services.ReportProgress(i, 1, count, true);
     pump_and_check();
   }

@@ -137,31 +137,42 @@ std::string RandomTempName() {
 
 }  // namespace
 
-TempFile::TempFile(const Directory& dir, std::string target_display)
-    : dir_(dir), target_display_(std::move(target_display)) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_name_ = RandomTempName();
-    const int fd = ::openat(dir.fd(), temp_name_.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-      handle_ = FileHandle(fd);
-      return;
+PendingFile::PendingFile(const Directory& dir, const std::string& final_name,
+                         std::string display, Placement placement)
+    : dir_(dir), final_name_(final_name), display_(std::move(display)) {
+  if (placement == Placement::kInPlaceWhenNew) {
+    if (TryCreate(final_name_)) return;
+    if (errno != EEXIST) {
+      ThrowSystemError("Die Datei " + Quoted(display_) + " kann nicht angelegt werden", errno);
     }
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (TryCreate(RandomTempName())) return;
     if (errno != EEXIST) break;
   }
-  ThrowSystemError("Die Datei " + Quoted(target_display_) + " kann nicht angelegt werden", errno);
+  ThrowSystemError("Die Datei " + Quoted(display_) + " kann nicht angelegt werden", errno);
 }
 
-TempFile::~TempFile() {
+bool PendingFile::TryCreate(const std::string& name) {
+  const int fd = ::openat(dir_.fd(), name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return false;
+  handle_ = FileHandle(fd);
+  created_name_ = name;
+  return true;
+}
+
+PendingFile::~PendingFile() {
   if (committed_) return;
   handle_ = FileHandle();
-  ::unlinkat(dir_.fd(), temp_name_.c_str(), 0);
+  ::unlinkat(dir_.fd(), created_name_.c_str(), 0);
 }
 
-void TempFile::CommitAs(const std::string& name) {
-  const std::string what = "Die Datei " + Quoted(target_display_) + " kann nicht geschrieben werden";
+void PendingFile::Commit() {
+  const std::string what = "Die Datei " + Quoted(display_) + " kann nicht geschrieben werden";
   if (const int err = handle_.CloseReportingErrno()) ThrowSystemError(what, err);
-  if (::renameat(dir_.fd(), temp_name_.c_str(), dir_.fd(), name.c_str()) != 0) {
+  if (created_name_ != final_name_ &&
+      ::renameat(dir_.fd(), created_name_.c_str(), dir_.fd(), final_name_.c_str()) != 0) {
     ThrowSystemError(what, errno);
   }
   committed_ = true;

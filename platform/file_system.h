@@ -74,24 +74,35 @@ class Directory {
   std::string path_;
 };
 
-// A new file with an unpredictable hidden name in a folder, created with
-// O_EXCL and mode 0666 less the umask. Unless committed it is removed.
-class TempFile {
+// A file being written into a folder, which appears under its final name
+// only when complete and is removed if it is not committed. It is created with
+// O_EXCL and mode 0666 less the umask, never through a link. With
+// Placement::kTemporary it starts under an unpredictable hidden name and is
+// renamed over the final name by CommitAs. With Placement::kInPlaceWhenNew a
+// name that does not exist yet is created directly (no rename needed); an
+// existing name still goes through a temporary file, so it is replaced, never
+// written into.
+class PendingFile {
  public:
-  // `target_display` is the name of the file being produced, for messages.
-  TempFile(const Directory& dir, std::string target_display);
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile();
+  enum class Placement { kTemporary, kInPlaceWhenNew };
+  // `display` names the file being produced, for messages.
+  PendingFile(const Directory& dir, const std::string& final_name, std::string display,
+              Placement placement);
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile();
 
   int fd() const { return handle_.get(); }
-  // Closes the file and renames it over `name` in the same folder.
-  void CommitAs(const std::string& name);
+  // Closes the file and puts it under its final name.
+  void Commit();
 
  private:
+  bool TryCreate(const std::string& name);
+
   const Directory& dir_;
-  std::string target_display_;
-  std::string temp_name_;
+  std::string final_name_;
+  std::string display_;
+  std::string created_name_;
   FileHandle handle_;
   bool committed_ = false;
 };
