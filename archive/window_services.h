@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace ordnerpack {
+#include "platform/message_icon.h"
 
-enum class MessageIcon { Information, Critical };
+namespace ordnerpack {
 
 class WindowServices {
  public:

@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Draws the program's pictures into resources/: the window icon (32 x 32,
+16 colours), the folder picture of the folder button (16 x 16) and the logo
+(88 x 31 GIF of three frames, of which the window shows the first).
+Plain Python, no image library: small PNG and GIF writers are below."""
+import os
+import struct
+import zlib
+
+# The 16 colours of the classic palette.
+PALETTE = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
+    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
+    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
+    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+BLACK, NAVY, TEAL, SILVER, GREY, RED, YELLOW, BLUE, WHITE = 0, 4, 6, 7, 8, 9, 11, 12, 15
+OLIVE, CYAN = 3, 14
+TRANSPARENT = 13  # magenta marks the transparent background
+
+
+class Canvas:
+    def __init__(self, width, height, fill):
+        self.width, self.height = width, height
+        self.pixels = [[fill] * width for _ in range(height)]
+
+    def set(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y][x] = colour
+
+    def box(self, x1, y1, x2, y2, colour):
+        for y in range(y1, y2 + 1):
+            for x in range(x1, x2 + 1):
+                self.set(x, y, colour)
+
+    def frame(self, x1, y1, x2, y2, colour):
+        for x in range(x1, x2 + 1):
+            self.set(x, y1, colour)
+            self.set(x, y2, colour)
+        for y in range(y1, y2 + 1):
+            self.set(x1, y, colour)
+            self.set(x2, y, colour)
+
+
+def write_png(path, canvas, transparent=None):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    raw = b""
+    for row in canvas.pixels:
+        packed = bytes((row[i] << 4) | (row[i + 1] if i + 1 < len(row) else 0)
+                       for i in range(0, len(row), 2))
+        raw += b"\x00" + packed
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", canvas.width, canvas.height, 4, 3, 0, 0, 0))
+    png += chunk(b"PLTE", b"".join(bytes(c) for c in PALETTE))
+    if transparent is not None:
+        png += chunk(b"tRNS", bytes(0 if i == transparent else 255 for i in range(16)))
+    png += chunk(b"IDAT", zlib.compress(raw, 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def lzw_literals(indices):
+    """GIF image data for 4-bit pixels without real compression: every pixel
+    is a literal code, and a clear code comes before the table would grow."""
+    clear, end, bits = 16, 17, 5
+    codes = [clear]
+    since_clear = 0
+    for index in indices:
+        if since_clear == 12:
+            codes.append(clear)
+            since_clear = 0
+        codes.append(index)
+        since_clear += 1
+    codes.append(end)
+    out, acc, nbits = bytearray(), 0, 0
+    for code in codes:
+        acc |= code << nbits
+        nbits += bits
+        while nbits >= 8:
+            out.append(acc & 0xFF)
+            acc >>= 8
+            nbits -= 8
+    if nbits:
+        out.append(acc & 0xFF)
+    blocks = bytearray([4])  # LZW minimum code size
+    for i in range(0, len(out), 255):
+        piece = out[i:i + 255]
+        blocks += bytes([len(piece)]) + piece
+    return bytes(blocks + b"\x00")
+
+
+def write_gif(path, frames, delay_cs=50):
+    width, height = frames[0].width, frames[0].height
+    gif = b"GIF89a" + struct.pack("<HHBBB", width, height, 0xF3, 0, 0)
+    gif += b"".join(bytes(c) for c in PALETTE)
+    for canvas in frames:
+        gif += b"\x21\xF9\x04\x04" + struct.pack("<H", delay_cs) + b"\x00\x00"
+        gif += b"\x2C" + struct.pack("<HHHHB", 0, 0, width, height, 0)
+        gif += lzw_literals([p for row in canvas.pixels for p in row])
+    gif += b"\x3B"
+    with open(path, "wb") as f:
+        f.write(gif)
+
+
+def page(c, x, y, w, h):
+    c.box(x, y, x + w, y + h, WHITE)
+    c.frame(x, y, x + w, y + h, BLACK)
+    for i in range(4):  # the folded corner
+        c.set(x + w - i, y + 3 - i, TRANSPARENT)
+        c.set(x + w - 3, y + i, BLACK)
+        c.set(x + w - 3 + i, y + 3, BLACK)
+    for line_y in range(y + 5, y + h - 1, 3):
+        c.box(x + 2, line_y, x + w - 3, line_y, GREY)
+
+
+def draw_icon():
+    c = Canvas(32, 32, TRANSPARENT)
+    page(c, 1, 1, 13, 19)
+    page(c, 17, 11, 13, 19)
+    # The arrow from the first page to the second.
+    for i in range(11):
+        c.box(8 + i, 21 + i // 3, 8 + i, 22 + i // 3, RED)
+    for y in range(20, 30):
+        width = 4 - abs(y - 25)
+        if width >= 0:
+            c.box(18, y, 18 + width, y, RED)
+    return c
+
+
+def draw_folder():
+    c = Canvas(16, 16, TRANSPARENT)
+    c.box(1, 3, 6, 4, YELLOW)
+    c.frame(1, 3, 6, 5, OLIVE)
+    c.box(1, 5, 14, 13, YELLOW)
+    c.frame(1, 5, 14, 13, OLIVE)
+    c.box(2, 6, 13, 6, WHITE)
+    return c
+
+
+GLYPHS = {
+    "O": [".##.", "#..#", "#..#", "#..#", ".##."],
+    "R": ["###.", "#..#", "###.", "#.#.", "#..#"],
+    "D": ["###.", "#..#", "#..#", "#..#", "###."],
+    "N": ["#..#", "##.#", "#.##", "#..#", "#..#"],
+    "E": ["####", "#...", "###.", "#...", "####"],
+    "P": ["###.", "#..#", "###.", "#...", "#..."],
+    "A": [".##.", "#..#", "####", "#..#", "#..#"],
+    "C": [".###", "#...", "#...", "#...", ".###"],
+    "K": ["#..#", "#.#.", "##..", "#.#.", "#..#"],
+}
+
+
+def text(c, word, top, colour, scale=2):
+    width = len(word) * 5 * scale - scale
+    left = (c.width - width) // 2
+    for n, letter in enumerate(word):
+        for gy, row in enumerate(GLYPHS[letter]):
+            for gx, mark in enumerate(row):
+                if mark == "#":
+                    x = left + (n * 5 + gx) * scale
+                    y = top + gy * scale
+                    c.box(x, y, x + scale - 1, y + scale - 1, colour)
+
+
+def draw_logo(background, letters, stripe):
+    c = Canvas(88, 31, background)
+    c.frame(0, 0, 87, 30, stripe)
+    text(c, "ORDNER", 3, letters)
+    text(c, "PACK", 17, stripe)
+    return c
+
+
+def main():
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
+    write_png(os.path.join(out, "ordnerpack.png"), draw_icon(), TRANSPARENT)
+    write_png(os.path.join(out, "folder.png"), draw_folder(), TRANSPARENT)
+    write_gif(os.path.join(out, "logo.gif"), [
+        draw_logo(NAVY, WHITE, CYAN),
+        draw_logo(TEAL, WHITE, YELLOW),
+        draw_logo(NAVY, YELLOW, WHITE),
+    ])
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,70 @@
+// The choices a person makes in dialogs, scripted for window tests: each
+// dialog takes the next answer from its queue and records how it was asked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/user_dialogs.h"
+
+namespace ordnerpack::testing {
+
+class ScriptedDialogs : public UserDialogs {
+ public:
+  ScriptedDialogs() { SetCurrentDialogs(this); }
+  ~ScriptedDialogs() override { SetCurrentDialogs(nullptr); }
+
+  std::optional<QString> SaveFileName(QWidget*, const FileDialogRequest& request) override {
+    save_requests.push_back(request);
+    if (on_file_dialog) on_file_dialog();
+    return Next(save_answers, "save dialog");
+  }
+  std::optional<QString> OpenFileName(QWidget*, const FileDialogRequest& request) override {
+    open_requests.push_back(request);
+    if (on_file_dialog) on_file_dialog();
+    return Next(open_answers, "open dialog");
+  }
+  QString ExistingFolder(QWidget*, const QString& prompt) override {
+    folder_prompts.push_back(prompt);
+    return Next(folder_answers, "folder browser").value_or(QString());
+  }
+  void Message(QWidget*, const QString& text, MessageIcon icon) override {
+    messages.push_back({text, icon});
+  }
+  void OpenUrl(const QUrl& url) override {
+    opened.push_back(url);
+    pointer_was_wait.push_back(QGuiApplication::overrideCursor() != nullptr &&
+                               QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+  }
+
+  struct ShownMessage {
+    QString text;
+    MessageIcon icon;
+  };
+  // nullopt (or "" for folders) is the user's Cancel.
+  std::deque<std::optional<QString>> save_answers, open_answers, folder_answers;
+  std::vector<FileDialogRequest> save_requests, open_requests;
+  std::vector<QString> folder_prompts;
+  std::vector<ShownMessage> messages;
+  std::vector<QUrl> opened;
+  std::vector<bool> pointer_was_wait;
+  std::function<void()> on_file_dialog;
+
+ private:
+  static std::optional<QString> Next(std::deque<std::optional<QString>>& answers,
+                                     const char* what) {
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected " << what;
+      return std::nullopt;
+    }
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+}  // namespace ordnerpack::testing

@@ -1,0 +1,310 @@
+// The real Form1 with the real engine and real files; only the choices a
+// person makes in dialogs are scripted.
+#include "window/form1.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
+#include "window/web_link.h"
+
+namespace ordnerpack {
+namespace {
+
+using testing::ArchiveBytes;
+using testing::Exists;
+using testing::FolderNames;
+using testing::ReadFile;
+using testing::ScriptedDialogs;
+using testing::TempFolder;
+using testing::WriteFile;
+using Names = std::vector<std::string>;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_.show();
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  }
+  // Chooses `folder` through the folder button.
+  void ChooseSource(const std::string& folder) {
+    dialogs_.folder_answers.push_back(Q(folder));
+    form_.cmdOrdner->click();
+  }
+  void ExpectOnlyMessage(const QString& text, MessageIcon icon) {
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, text);
+    EXPECT_EQ(dialogs_.messages[0].icon, icon);
+  }
+
+  TempFolder tmp_;
+  std::string source_ = tmp_.MakeFolder("quelle");
+  std::string dest_ = tmp_.MakeFolder("ziel");
+  std::string archive_ = tmp_ / "archiv.dat";
+  ScriptedDialogs dialogs_;
+  Form1 form_;
+};
+
+TEST_F(WindowTest, StartsAsTheLayoutSays) {
+  EXPECT_EQ(form_.windowTitle(), "Eigene Datei-Archive erstellen");
+  EXPECT_EQ(form_.size(), QSize(456, 337));
+  EXPECT_FALSE(form_.cmdMakeArchiv->isEnabled());
+  EXPECT_TRUE(form_.cmdExtractArchiv->isEnabled());
+  EXPECT_EQ(form_.cmbPattern->currentText(), "*.*");
+  EXPECT_EQ(form_.cmbPattern->count(), 1);
+  EXPECT_TRUE(form_.cmbPattern->isEditable());
+  EXPECT_TRUE(form_.txtOrdner->isReadOnly());
+  EXPECT_EQ(form_.txtOrdner->text(), "");
+  EXPECT_FALSE(form_.picProgress->isVisible());
+  EXPECT_EQ(form_.Frame1->title(), "Status");
+  EXPECT_EQ(form_.cmdOrdner->text(), "");
+  EXPECT_EQ(form_.cmdOrdner->accessibleName(), "Verzeichnis auswählen");
+  EXPECT_FALSE(form_.cmdOrdner->icon().isNull());
+  EXPECT_FALSE(form_.Image3->pixmap().isNull());
+  EXPECT_EQ(form_.Image3->pixmap().size(), QSize(88, 31));
+  EXPECT_EQ(form_.Label1[2]->text(), "Eigene Datei-Archive erstellen");
+  EXPECT_EQ(form_.Label2[0]->text(), "Wählen Sie hier ein Verzeichnis aus:");
+  EXPECT_EQ(form_.Label2[1]->text(), "Datei-Maske:");
+  EXPECT_EQ(form_.cmdMakeArchiv->text(), "Archivdatei erstellen");
+  EXPECT_EQ(form_.cmdExtractArchiv->text(), "Archiv entpacken");
+  EXPECT_EQ(form_.lblURL->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(form_.Image3->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(WindowTest, NoTextIsClipped) {
+  for (QLabel* label : {form_.Label1[0], form_.Label1[1], form_.Label1[2], form_.Label2[0],
+                        form_.Label2[1], form_.lblCopyright[0], form_.lblCopyright[1],
+                        static_cast<QLabel*>(form_.lblURL)}) {
+    const QSize needed = QFontMetrics(label->font()).size(Qt::TextSingleLine, label->text());
+    EXPECT_LE(needed.width(), label->width()) << label->text().toStdString();
+    EXPECT_LE(needed.height(), label->height() + 2) << label->text().toStdString();
+  }
+  for (QPushButton* button : {form_.cmdMakeArchiv, form_.cmdExtractArchiv}) {
+    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 8, button->width());
+  }
+}
+
+TEST_F(WindowTest, FocusStartsInTheFolderFieldAndTabFollowsTheOrder) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  EXPECT_EQ(QApplication::focusWidget(), form_.txtOrdner);
+  form_.cmdMakeArchiv->setEnabled(true);  // a disabled button takes no focus
+  const std::vector<QWidget*> order = {form_.cmdOrdner, form_.cmbPattern, form_.cmdMakeArchiv,
+                                       form_.cmdExtractArchiv, form_.txtOrdner};
+  for (QWidget* expected : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused->parentWidget() == form_.cmbPattern) focused = form_.cmbPattern;
+    EXPECT_EQ(focused, expected) << (focused ? focused->metaObject()->className() : "none");
+  }
+}
+
+TEST_F(WindowTest, ChoosingAFolderEnablesPackingAndCancelKeepsTheField) {
+  ChooseSource(source_);
+  EXPECT_EQ(dialogs_.folder_prompts, std::vector<QString>{"Wählen Sie das Verzeichnis aus:"});
+  EXPECT_EQ(form_.txtOrdner->text(), Q(source_));
+  EXPECT_TRUE(form_.cmdMakeArchiv->isEnabled());
+  dialogs_.folder_answers.push_back(QString());  // Cancel
+  form_.cmdOrdner->click();
+  EXPECT_EQ(form_.txtOrdner->text(), Q(source_));
+  ChooseSource(dest_);
+  EXPECT_EQ(form_.txtOrdner->text(), Q(dest_));
+  EXPECT_TRUE(form_.cmdMakeArchiv->isEnabled());
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(WindowTest, PacksAndUnpacksEndToEnd) {
+  WriteFile(source_ + "/a.txt", "abc");
+  ChooseSource(source_);
+  dialogs_.save_answers.push_back(Q(archive_));
+  form_.cmdMakeArchiv->click();
+  ASSERT_EQ(dialogs_.save_requests.size(), 1u);
+  EXPECT_EQ(dialogs_.save_requests[0].name_filter, "Archiv (*.dat)");
+  EXPECT_EQ(dialogs_.save_requests[0].default_suffix, "dat");
+  EXPECT_EQ(ReadFile(archive_), ArchiveBytes({{"a.txt", "abc"}}));
+  ExpectOnlyMessage(Q("1 Dateien in Archivdatei " + archive_ + " gepackt!"),
+                    MessageIcon::Information);
+  EXPECT_FALSE(form_.picProgress->isVisible());
+  // The bar was painted: 1 of 1 is a full bar.
+  EXPECT_EQ(form_.picProgress->Image().pixelColor(3, 3), QColor(0, 0, 0xC0));
+
+  dialogs_.messages.clear();
+  dialogs_.open_answers.push_back(Q(archive_));
+  dialogs_.folder_answers.push_back(Q(dest_));
+  form_.cmdExtractArchiv->click();
+  ASSERT_EQ(dialogs_.open_requests.size(), 1u);
+  EXPECT_EQ(dialogs_.open_requests[0].name_filter, "Archiv-Datei (*.dat)");
+  // The component keeps the last file name and the default extension.
+  EXPECT_EQ(dialogs_.open_requests[0].initial_file, Q(archive_));
+  EXPECT_EQ(dialogs_.open_requests[0].default_suffix, "dat");
+  EXPECT_EQ(dialogs_.folder_prompts.back(), "Bitte Ziel-Verzeichnis auswählen:");
+  EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "abc");
+  ExpectOnlyMessage(Q("1 Dateien nach " + dest_ + " extrahiert!"), MessageIcon::Information);
+
+  // And a pack after the unpack starts with the unpacked archive's name.
+  dialogs_.save_answers.push_back(std::nullopt);
+  form_.cmdMakeArchiv->click();
+  EXPECT_EQ(dialogs_.save_requests.back().initial_file, Q(archive_));
+}
+
+TEST_F(WindowTest, PackingANonMatchingMaskReportsZeroFiles) {
+  WriteFile(source_ + "/a.txt", "abc");
+  ChooseSource(source_);
+  form_.cmbPattern->setEditText("*.doc");
+  dialogs_.save_answers.push_back(Q(archive_));
+  form_.cmdMakeArchiv->click();
+  EXPECT_EQ(ReadFile(archive_), std::string(4, '\0'));
+  ExpectOnlyMessage(Q("0 Dateien in Archivdatei " + archive_ + " gepackt!"),
+                    MessageIcon::Information);
+}
+
+TEST_F(WindowTest, CancelInAnyDialogEndsSilently) {
+  ChooseSource(source_);
+  dialogs_.save_answers.push_back(std::nullopt);
+  form_.cmdMakeArchiv->click();
+  dialogs_.open_answers.push_back(std::nullopt);
+  form_.cmdExtractArchiv->click();
+  WriteFile(archive_, ArchiveBytes({{"a.txt", "abc"}}));
+  dialogs_.open_answers.push_back(Q(archive_));
+  dialogs_.folder_answers.push_back(QString());
+  form_.cmdExtractArchiv->click();
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(dialogs_.folder_prompts.size(), 2u);  // the source, then the cancelled destination
+  EXPECT_FALSE(form_.picProgress->isVisible());
+  EXPECT_TRUE(FolderNames(dest_).empty());
+  EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle", "ziel"}));
+}
+
+TEST_F(WindowTest, AFailureIsReportedAndNotDressedAsSuccess) {
+  WriteFile(source_ + "/a.txt", "abc");
+  WriteFile(archive_, "alt");
+  ::chmod(archive_.c_str(), 0444);
+  ChooseSource(source_);
+  dialogs_.save_answers.push_back(Q(archive_));
+  form_.cmdMakeArchiv->click();
+  ExpectOnlyMessage(Q("Die Archivdatei »" + archive_ +
+                      "« ist schreibgeschützt und kann nicht ersetzt werden."),
+                    MessageIcon::Critical);
+  EXPECT_EQ(ReadFile(archive_), "alt");
+  EXPECT_FALSE(form_.picProgress->isVisible());
+
+  dialogs_.messages.clear();
+  WriteFile(tmp_ / "kaputt.dat", ArchiveBytes({{"a.txt", "abc"}}).substr(0, 10));
+  dialogs_.open_answers.push_back(Q(tmp_ / "kaputt.dat"));
+  dialogs_.folder_answers.push_back(Q(dest_));
+  form_.cmdExtractArchiv->click();
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Critical);
+  EXPECT_TRUE(dialogs_.messages[0].text.contains("ist beschädigt"));
+}
+
+TEST_F(WindowTest, AMissingArchiveGetsItsMessageAndNoCompletion) {
+  dialogs_.open_answers.push_back(Q(tmp_ / "fehlt.dat"));
+  dialogs_.folder_answers.push_back(Q(dest_));
+  form_.cmdExtractArchiv->click();
+  ExpectOnlyMessage("Das Archiv existiert nicht!", MessageIcon::Critical);
+  EXPECT_TRUE(FolderNames(dest_).empty());
+}
+
+TEST_F(WindowTest, ClicksDuringARunDoNothing) {
+  for (int i = 0; i < 20; ++i) WriteFile(source_ + "/f" + std::to_string(i), "x");
+  ChooseSource(source_);
+  dialogs_.save_answers.push_back(Q(archive_));
+  // Once the save dialog is answered, the run starts and the clicks arrive during it.
+  dialogs_.on_file_dialog = [this] {
+    dialogs_.on_file_dialog = nullptr;
+    QTimer::singleShot(0, &form_, [this] {
+      EXPECT_TRUE(form_.IsBusy());
+      EXPECT_TRUE(form_.picProgress->isVisible());
+      form_.cmdMakeArchiv->click();
+      form_.cmdExtractArchiv->click();
+      form_.cmdOrdner->click();
+      EXPECT_TRUE(form_.cmdMakeArchiv->isEnabled());
+    });
+  };
+  form_.cmdMakeArchiv->click();
+  EXPECT_EQ(dialogs_.save_requests.size(), 1u);
+  EXPECT_TRUE(dialogs_.open_requests.empty());
+  EXPECT_EQ(dialogs_.folder_prompts.size(), 1u);
+  ExpectOnlyMessage(Q("20 Dateien in Archivdatei " + archive_ + " gepackt!"),
+                    MessageIcon::Information);
+}
+
+TEST_F(WindowTest, ClosingDuringAPackLeavesTheOlderArchive) {
+  for (int i = 0; i < 20; ++i) WriteFile(source_ + "/f" + std::to_string(i), "x");
+  WriteFile(archive_, "altes Archiv");
+  ChooseSource(source_);
+  dialogs_.save_answers.push_back(Q(archive_));
+  dialogs_.on_file_dialog = [this] { QTimer::singleShot(0, &form_, [this] { form_.close(); }); };
+  form_.cmdMakeArchiv->click();
+  EXPECT_FALSE(form_.isVisible());
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(ReadFile(archive_), "altes Archiv");
+  EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle", "ziel"}));
+}
+
+TEST_F(WindowTest, ClosingDuringAnUnpackStopsAfterTheCurrentEntry) {
+  WriteFile(archive_, ArchiveBytes({{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+  dialogs_.open_answers.push_back(Q(archive_));
+  dialogs_.folder_answers.push_back(Q(dest_));
+  dialogs_.on_file_dialog = [this] { QTimer::singleShot(0, &form_, [this] { form_.close(); }); };
+  form_.cmdExtractArchiv->click();
+  EXPECT_FALSE(form_.isVisible());
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(FolderNames(dest_), (Names{"a"}));
+}
+
+TEST_F(WindowTest, TheLinkAndTheLogoOpenTheAddress) {
+  QTest::mouseClick(form_.lblURL, Qt::LeftButton);
+  QTest::mouseClick(form_.Image3, Qt::LeftButton);
+  const QUrl expected(QStringLiteral("http://") + form_.lblURL->text());
+  EXPECT_EQ(dialogs_.opened, (std::vector<QUrl>{expected, expected}));
+  EXPECT_EQ(dialogs_.pointer_was_wait, (std::vector<bool>{true, true}));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(WebLink, PutsHttpInFrontUnlessItIsThere) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ordnerpack.example", "http://ordnerpack.example"},
+      {"http://ordnerpack.example/a", "http://ordnerpack.example/a"},
+      {"HTTP://x.example", "http://HTTP://x.example"},  // the test is case-sensitive
+      {"", "http://"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(WithHttpScheme(in), out) << in;
+}
+
+TEST(QtDialogsTest, TheSaveDialogSpeaksGermanAndAsksBeforeReplacing) {
+  QtDialogs dialogs;
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"Archiv (*.dat)"});
+    EXPECT_EQ(dialog->defaultSuffix(), "dat");
+    QStringList buttons;
+    for (auto* button : dialog->findChildren<QPushButton*>()) {
+      buttons << button->text().remove(QLatin1Char('&'));
+    }
+    EXPECT_TRUE(buttons.contains("Speichern")) << buttons.join(",").toStdString();
+    EXPECT_TRUE(buttons.contains("Abbrechen")) << buttons.join(",").toStdString();
+    dialog->reject();
+  });
+  EXPECT_EQ(dialogs.SaveFileName(nullptr, {"Archiv (*.dat)", "dat", ""}), std::nullopt);
+  EXPECT_TRUE(seen);
+}
+
+}  // namespace
+}  // namespace ordnerpack

@@ -1,0 +1,15 @@
+#include <QApplication>
+
+#include "platform/user_dialogs.h"
+#include "window/form1.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(ordnerpack::ApplicationTitle());
+  QApplication::setDesktopFileName(QStringLiteral("ordnerpack"));
+  ordnerpack::InstallGermanTranslation();
+
+  ordnerpack::Form1 form;
+  form.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,35 @@
+#include "window/progress_bar.h"
+
+#include <cmath>
+
+namespace ordnerpack {
+
+void DrawProgress(PictureSurface& picBar, std::int32_t nValue, std::int32_t nMin,
+                  std::int32_t nMax, bool bShowPercent) {
+  // Clamp in this order: when nMax < nMin the second test wins.
+  if (nValue < nMin) nValue = nMin;
+  if (nValue > nMax) nValue = nMax;
+  const auto nPercent =
+      nMax > 0 ? static_cast<std::int16_t>(std::floor(static_cast<double>(nValue) / nMax * 100.0 + 0.5))
+               : static_cast<std::int16_t>(100);
+
+  if (!picBar.AutoRedraw()) picBar.SetAutoRedraw(true);
+  picBar.Cls();
+  if (nValue <= 0) return;
+
+  // Rounded half to even, as the bar width has always been.
+  const auto nWidth = static_cast<std::int32_t>(
+      std::nearbyint(static_cast<double>(picBar.ScaleWidth()) / 100.0 * nPercent));
+  picBar.FillBox(0, 0, static_cast<float>(nWidth), picBar.ScaleHeight(), kBarColor);
+  if (!bShowPercent) return;
+
+  const QString sText = QString::number(nPercent) + QStringLiteral(" %");
+  const float x = (picBar.ScaleWidth() - picBar.TextWidth(sText)) / 2;
+  const float y = (picBar.ScaleHeight() - picBar.TextHeight(sText)) / 2;
+  picBar.SetCurrentX(x);
+  picBar.SetCurrentY(y);
+  picBar.SetForeColor(static_cast<float>(nWidth) >= x ? kTextOverBar : kTextBesideBar);
+  picBar.Print(sText);
+}
+
+}  // namespace ordnerpack

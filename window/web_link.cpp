@@ -1,0 +1,22 @@
+#include "window/web_link.h"
+
+#include <QUrl>
+
+#include "platform/user_dialogs.h"
+
+namespace ordnerpack {
+
+QString WithHttpScheme(QString sURL) {
+  if (!sURL.startsWith(QStringLiteral("http://"), Qt::CaseSensitive)) {
+    sURL.prepend(QStringLiteral("http://"));
+  }
+  return sURL;
+}
+
+void OpenLink(QWidget* /*hWndOwner*/, QString sURL) {
+  SetWaitPointer();
+  CurrentDialogs().OpenUrl(QUrl(WithHttpScheme(std::move(sURL)), QUrl::StrictMode));
+  SetDefaultPointer();
+}
+
+}  // namespace ordnerpack
