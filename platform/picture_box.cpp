@@ -1,5 +1,6 @@
 #include "platform/picture_box.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPalette>
@@ -51,17 +52,35 @@ void PictureBox::FillBox(float x1, float y1, float x2, float y2, QColor color) {
 }
 
 float PictureBox::TextWidth(const QString& text) const {
-  return static_cast<float>(QFontMetricsF(font()).horizontalAdvance(text));
+  // Shaping text is the dearest primitive; a progress bar asks for the same
+  // hundred strings over and over.
+  auto known = text_widths_.constFind(text);
+  if (known != text_widths_.constEnd()) return *known;
+  const auto width = static_cast<float>(QFontMetricsF(font()).horizontalAdvance(text));
+  if (text_widths_.size() > 1000) text_widths_.clear();
+  text_widths_.insert(text, width);
+  return width;
 }
 
 float PictureBox::TextHeight(const QString& /*text*/) const {
-  return static_cast<float>(QFontMetricsF(font()).height());
+  if (text_height_ < 0) text_height_ = static_cast<float>(QFontMetricsF(font()).height());
+  return text_height_;
+}
+
+void PictureBox::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    text_widths_.clear();
+    text_height_ = -1;
+    rendered_valid_ = false;
+  }
+  QFrame::changeEvent(event);
 }
 
 void PictureBox::Print(const QString& text) {
-  Append({Command::kText, QRectF(current_x_, current_y_, TextWidth(text), TextHeight(text)),
-          fore_color_, text});
-  current_x_ += TextWidth(text);
+  const float width = TextWidth(text);
+  Append({Command::kText, QRectF(current_x_, current_y_, width, TextHeight(text)), fore_color_,
+          text});
+  current_x_ += width;
 }
 
 float PictureBox::ScaleWidth() const { return static_cast<float>(contentsRect().width()); }

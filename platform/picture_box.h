@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <vector>
@@ -58,6 +59,7 @@ class PictureBox : public QFrame, public PictureSurface {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // Drawing commands since the last Cls. They are rendered only when the box
@@ -86,6 +88,8 @@ class PictureBox : public QFrame, public PictureSurface {
   bool rendered_valid_ = false;
   bool check_scheduled_ = false;
   QImage image_;
+  mutable QHash<QString, float> text_widths_;
+  mutable float text_height_ = -1;
 };
 
 }  // namespace ordnerpack
