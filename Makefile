@@ -32,7 +32,7 @@ test-sanitize: deps
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DORDNERPACK_FUZZ=ON -DORDNERPACK_WINDOW=OFF >/dev/null
+	  -DORDNERPACK_FUZZ=ON -DORDNERPACK_WINDOW=OFF -DORDNERPACK_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target archive_reader_fuzzer
 	@mkdir -p $(FUZZ_DIR)/corpus
 	@$(FUZZ_DIR)/bin/archive_reader_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \

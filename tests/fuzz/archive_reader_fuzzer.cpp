@@ -1,0 +1,84 @@
+// libFuzzer target: arbitrary bytes as an archive, read by list and by a
+// full unpack into a fresh destination. After each input nothing may exist
+// outside that destination and no temporary file may be left in it; any
+// failure must be an Error, never a crash.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "archive/reader.h"
+#include "archive/unpack.h"
+#include "platform/error.h"
+
+namespace {
+
+class QuietServices : public ordnerpack::WindowServices {
+ public:
+  void ReportProgress(std::int32_t, std::int32_t, std::int32_t, bool) override {}
+  void PumpEvents() override {}
+  void ShowMessage(const std::string&, ordnerpack::MessageIcon) override {}
+};
+
+const std::string& Root() {
+  static const std::string root = [] {
+    char pattern[] = "/tmp/ordnerpack-fuzz-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) std::abort();
+    return std::string(pattern);
+  }();
+  return root;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "archive_reader_fuzzer: %s\n", what.c_str());
+  std::abort();
+}
+
+void CheckAfterRun(const std::string& dest) {
+  for (const auto& entry : std::filesystem::directory_iterator(Root())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "archiv.dat" && name != "ziel") Fail("written outside the destination: " + name);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dest)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".ordnerpack-", 0) == 0) Fail("temporary file left behind: " + name);
+    if (!entry.is_regular_file() || entry.is_symlink()) Fail("not a plain file: " + name);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string archive = Root() + "/archiv.dat";
+  const std::string dest = Root() + "/ziel";
+  {
+    std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  std::filesystem::remove_all(dest);
+  std::filesystem::create_directory(dest);
+
+  bool listed = false;
+  try {
+    ordnerpack::ListArchiv(archive);
+    listed = true;
+  } catch (const ordnerpack::Error&) {
+  }
+  bool unpacked = false;
+  QuietServices services;
+  try {
+    ordnerpack::ExtractFilesFromArchiv(archive, dest, services);
+    unpacked = true;
+  } catch (const ordnerpack::Error&) {
+  }
+  // The reader is one: list and unpack must agree on whether the archive is sound
+  // (unpacking may still fail for reasons of the destination, never here).
+  if (listed != unpacked) Fail(listed ? "list accepted what unpack refused" : "unpack accepted what list refused");
+  CheckAfterRun(dest);
+  return 0;
+}
