@@ -33,9 +33,9 @@ inline std::int16_t DecodeInt16(const char* bytes) {
 
 inline std::int32_t DecodeInt32(const char* bytes) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-  const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                          (static_cast<std::uint32_t>(b[2]) << 16) |
-                          (static_cast<std::uint32_t>(b[3]) << 24);
+  const std::uint32_t u =
+      static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+      (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
   return static_cast<std::int32_t>(u);
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 // Files up to this size are read into the output buffer with one read; larger
 // ones are copied by the kernel straight into the archive.
-constexpr std::int64_t kBufferedFileLimit = 64 * 1024;
+constexpr std::int64_t kBufferedFileLimit = 64LL * 1024;
 constexpr std::size_t kFlushThreshold = 1 << 20;
 
 std::string ArchiveWriteMessage(const std::string& archive) {
@@ -86,8 +86,8 @@ class ArchiveWriter {
       // One byte more than expected tells a file that grew since fstat.
       const std::size_t start = buffer_.size();
       buffer_.resize(start + static_cast<std::size_t>(size) + 1);
-      const std::size_t got = ReadAt(fd, &buffer_[start], static_cast<std::size_t>(size) + 1, 0,
-                                     ReadMessage(file));
+      const std::size_t got =
+          ReadAt(fd, &buffer_[start], static_cast<std::size_t>(size) + 1, 0, ReadMessage(file));
       buffer_.resize(start + got);
       if (got != static_cast<std::size_t>(size)) ThrowChanged(file);
       FlushIfFull();
@@ -141,9 +141,9 @@ void PackFile(const std::string& file, const std::string& stored_name, ArchiveWr
 
 }  // namespace
 
-std::int32_t SaveFilesToArchiv(std::string sPath, std::string sArchiv, std::string sPattern,
-                               WindowServices& services) {
-  const std::string folder = WithTrailingSeparator(std::move(sPath));
+std::int32_t SaveFilesToArchiv(const std::string& sPath, const std::string& sArchiv,
+                               const std::string& sPattern, WindowServices& services) {
+  const std::string folder = WithTrailingSeparator(sPath);
   const auto names = ListPlainFiles(folder, sPattern, IdentityOf(sArchiv));
   const auto stored = StoredNames(names, folder);
   if (static_cast<std::int64_t>(names.size()) > kMaxEntryCount) {

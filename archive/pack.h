@@ -11,7 +11,7 @@ namespace ordnerpack {
 // archive at `sArchiv` and returns the number of files packed. The archive is
 // written beside its final name and replaces an older one only when complete;
 // on any failure (an Error is thrown) the older archive is left as it was.
-std::int32_t SaveFilesToArchiv(std::string sPath, std::string sArchiv, std::string sPattern,
-                               WindowServices& services);
+std::int32_t SaveFilesToArchiv(const std::string& sPath, const std::string& sArchiv,
+                               const std::string& sPattern, WindowServices& services);
 
 }  // namespace ordnerpack

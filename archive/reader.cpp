@@ -14,8 +14,8 @@
 namespace ordnerpack {
 namespace {
 
-constexpr std::size_t kReadAhead = 256 * 1024;
-constexpr std::int64_t kBufferedContentLimit = 64 * 1024;
+constexpr std::size_t kReadAhead = 256UL * 1024;
+constexpr std::int64_t kBufferedContentLimit = 64LL * 1024;
 
 // A stored name for messages: control characters and NUL as \xNN.
 std::string PrintableStoredName(const std::string& stored) {
@@ -36,8 +36,8 @@ std::string PrintableStoredName(const std::string& stored) {
 }  // namespace
 
 ArchiveReader::ArchiveReader(std::string archive) : archive_(std::move(archive)) {
-  const std::string what = "Die Archivdatei " + Quoted(DisplayName(archive_)) +
-                           " kann nicht gelesen werden";
+  const std::string what =
+      "Die Archivdatei " + Quoted(DisplayName(archive_)) + " kann nicht gelesen werden";
   handle_ = FileHandle(::open(archive_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!handle_.valid()) ThrowSystemError(what, errno);
   struct stat st {};
@@ -57,15 +57,15 @@ std::string ArchiveReader::EntryLabel(const std::string& name) const {
 }
 
 const char* ArchiveReader::Peek(std::size_t n) {
-  const bool inside = position_ >= buffer_start_ &&
-                      position_ + static_cast<std::int64_t>(n) <=
-                          buffer_start_ + static_cast<std::int64_t>(buffer_length_);
+  const bool inside =
+      position_ >= buffer_start_ && position_ + static_cast<std::int64_t>(n) <=
+                                        buffer_start_ + static_cast<std::int64_t>(buffer_length_);
   if (!inside) {
     buffer_.resize(std::max(n, kReadAhead));
     buffer_start_ = position_;
-    buffer_length_ = ReadAt(handle_.get(), buffer_.data(), buffer_.size(), position_,
-                            "Die Archivdatei " + Quoted(DisplayName(archive_)) +
-                                " kann nicht gelesen werden");
+    buffer_length_ =
+        ReadAt(handle_.get(), buffer_.data(), buffer_.size(), position_,
+               "Die Archivdatei " + Quoted(DisplayName(archive_)) + " kann nicht gelesen werden");
     if (buffer_length_ < n) ThrowDamaged("Die Datei endet vorzeitig");
   }
   return buffer_.data() + (position_ - buffer_start_);
@@ -80,8 +80,7 @@ std::int32_t ArchiveReader::ReadCount() {
   }
   const std::int64_t smallest_entry = kNameLengthSize + kContentLengthSize;
   if (count_ > Remaining() / smallest_entry) {
-    ThrowDamaged("Es gibt " + std::to_string(count_) +
-                 " Einträge an, ist dafür aber viel zu kurz");
+    ThrowDamaged("Es gibt " + std::to_string(count_) + " Einträge an, ist dafür aber viel zu kurz");
   }
   return count_;
 }
@@ -94,18 +93,18 @@ ArchiveEntry ArchiveReader::ReadEntryHeader(std::int32_t number) {
   const std::int16_t name_length = DecodeInt16(Peek(kNameLengthSize));
   position_ += kNameLengthSize;
   if (name_length < 0) {
-    ThrowDamaged(EntryLabel() + " hat eine negative Namenslänge (" +
-                 std::to_string(name_length) + ")");
+    ThrowDamaged(EntryLabel() + " hat eine negative Namenslänge (" + std::to_string(name_length) +
+                 ")");
   }
   if (Remaining() < name_length) {
     ThrowDamaged("Der Name von " + EntryLabel() + " ist unvollständig (" +
-                 std::to_string(name_length) + " Bytes angegeben, " +
-                 std::to_string(Remaining()) + " vorhanden)");
+                 std::to_string(name_length) + " Bytes angegeben, " + std::to_string(Remaining()) +
+                 " vorhanden)");
   }
-  const std::string stored =
-      name_length > 0 ? std::string(Peek(static_cast<std::size_t>(name_length)),
-                                    static_cast<std::size_t>(name_length))
-                      : std::string();
+  const std::string stored = name_length > 0
+                                 ? std::string(Peek(static_cast<std::size_t>(name_length)),
+                                               static_cast<std::size_t>(name_length))
+                                 : std::string();
   position_ += name_length;
   const std::string shown = PrintableStoredName(stored);
   if (Remaining() < kContentLengthSize) {
@@ -142,9 +141,8 @@ void ArchiveReader::CopyContentTo(const ArchiveEntry& entry, int out_fd,
     }
   } else {
     // Whatever the read-ahead already holds goes out first; the kernel copies the rest.
-    const std::int64_t buffered =
-        std::max<std::int64_t>(0, buffer_start_ + static_cast<std::int64_t>(buffer_length_) -
-                                      position_);
+    const std::int64_t buffered = std::max<std::int64_t>(
+        0, buffer_start_ + static_cast<std::int64_t>(buffer_length_) - position_);
     const std::int64_t from_buffer = std::min(buffered, length);
     if (from_buffer > 0) {
       WriteAll(out_fd, buffer_.data() + (position_ - buffer_start_),

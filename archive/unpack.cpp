@@ -7,14 +7,14 @@
 
 namespace ordnerpack {
 
-std::int32_t ExtractFilesFromArchiv(std::string sArchiv, std::string sDestDir,
+std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::string& sDestDir,
                                     WindowServices& services) {
   if (!IsPlainFile(sArchiv)) {
     static const std::string kMissing = "Das Archiv existiert nicht!";
     services.ShowMessage(kMissing, MessageIcon::Critical);
     throw ArchiveMissingError(kMissing);
   }
-  const std::string folder = WithTrailingSeparator(std::move(sDestDir));
+  const std::string folder = WithTrailingSeparator(sDestDir);
   ArchiveReader reader(sArchiv);
   const std::int32_t count = reader.ReadCount();
   const Directory destination = Directory::Open(folder);

@@ -12,7 +12,7 @@ namespace ordnerpack {
 // message box ("Das Archiv existiert nicht!") and then raised as
 // ArchiveMissingError. Each file appears under its name only when complete;
 // a failure (Error) keeps the files of the entries before it.
-std::int32_t ExtractFilesFromArchiv(std::string sArchiv, std::string sDestDir,
+std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::string& sDestDir,
                                     WindowServices& services);
 
 }  // namespace ordnerpack

@@ -1,13 +1,12 @@
 // Pack and unpack through the engine, next to the cheapest peer: reading every
 // file and writing its bytes into one file (pack) or into new files (unpack).
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "archive/pack.h"
 #include "archive/unpack.h"
@@ -75,7 +74,8 @@ void BM_UnpackEngine(benchmark::State& state) {
   ordnerpack::SaveFilesToArchiv(tree.source, tree.tmp / "a.dat", "*.*", services);
   const std::string dest = tree.tmp.MakeFolder("ziel");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ordnerpack::ExtractFilesFromArchiv(tree.tmp / "a.dat", dest, services));
+    benchmark::DoNotOptimize(
+        ordnerpack::ExtractFilesFromArchiv(tree.tmp / "a.dat", dest, services));
   }
   state.SetBytesProcessed(state.iterations() * state.range(0) * state.range(1));
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -46,7 +47,7 @@ class ConsoleServices : public ordnerpack::WindowServices {
   void ReportProgress(std::int32_t nValue, std::int32_t /*nMin*/, std::int32_t nMax,
                       bool /*bShowPercent*/) override {
     if (!show_progress_) return;
-    const int percent = nMax > 0 ? static_cast<int>(100.0 * nValue / nMax + 0.5) : 100;
+    const int percent = nMax > 0 ? static_cast<int>(std::floor(100.0 * nValue / nMax + 0.5)) : 100;
     std::fprintf(stderr, "\rDatei %d von %d (%d %%)", nValue, nMax, percent);
     std::fflush(stderr);
     line_open_ = true;
@@ -103,8 +104,7 @@ int Unpack(const std::vector<std::string>& args) {
   const std::string& folder = args[1];
   ConsoleServices services;
   if (ordnerpack::IsPlainFile(archive) && !IsFolder(folder)) {
-    throw ordnerpack::Error("Der Zielordner " + ordnerpack::Quoted(folder) +
-                            " existiert nicht.");
+    throw ordnerpack::Error("Der Zielordner " + ordnerpack::Quoted(folder) + " existiert nicht.");
   }
   const auto count = ordnerpack::ExtractFilesFromArchiv(archive, folder, services);
   services.EndProgressLine();

@@ -13,7 +13,7 @@ QString QtNameFilter(const QString& filter) {
     const QString description = parts[i].trimmed();
     const QString masks = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
     filters << (description.contains(QLatin1Char('(')) ? description
-                                                        : description + " (" + masks + ")");
+                                                       : description + " (" + masks + ")");
   }
   if (filters.isEmpty() && !filter.isEmpty()) filters << filter;
   return filters.join(QStringLiteral(";;"));

@@ -93,8 +93,7 @@ std::vector<std::string> ListPlainFiles(const std::string& folder, const std::st
     if (name.empty() || name[0] == '.') continue;  // ".", ".." and hidden files
     if (!MatchesMask(name, mask)) continue;
     // Only an entry with the archive's inode number (or a link) can be the archive.
-    const bool want_id =
-        exclude && (entry->d_type != DT_REG || entry->d_ino == exclude->inode);
+    const bool want_id = exclude && (entry->d_type != DT_REG || entry->d_ino == exclude->inode);
     FileId id{};
     if (!IsPlainEntry(dir.get(), entry, want_id, &id)) continue;
     if (want_id && id == *exclude) continue;
@@ -137,8 +136,8 @@ std::string RandomTempName() {
 
 }  // namespace
 
-PendingFile::PendingFile(const Directory& dir, const std::string& final_name,
-                         std::string display, Placement placement)
+PendingFile::PendingFile(const Directory& dir, const std::string& final_name, std::string display,
+                         Placement placement)
     : dir_(dir), final_name_(final_name), display_(std::move(display)) {
   if (placement == Placement::kInPlaceWhenNew) {
     if (TryCreate(final_name_)) return;
@@ -154,8 +153,8 @@ PendingFile::PendingFile(const Directory& dir, const std::string& final_name,
 }
 
 bool PendingFile::TryCreate(const std::string& name) {
-  const int fd = ::openat(dir_.fd(), name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int fd =
+      ::openat(dir_.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return false;
   handle_ = FileHandle(fd);
   created_name_ = name;
@@ -195,7 +194,8 @@ std::size_t ReadAt(int fd, char* data, std::size_t size, std::int64_t offset,
                    const std::string& what) {
   std::size_t total = 0;
   while (total < size) {
-    const ssize_t got = ::pread(fd, data + total, size - total, offset + total);
+    const ssize_t got =
+        ::pread(fd, data + total, size - total, offset + static_cast<std::int64_t>(total));
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowSystemError(what, errno);

@@ -78,8 +78,8 @@ void PictureBox::changeEvent(QEvent* event) {
 
 void PictureBox::Print(const QString& text) {
   const float width = TextWidth(text);
-  Append({Command::kText, QRectF(current_x_, current_y_, width, TextHeight(text)), fore_color_,
-          text});
+  Append(
+      {Command::kText, QRectF(current_x_, current_y_, width, TextHeight(text)), fore_color_, text});
   current_x_ += width;
 }
 

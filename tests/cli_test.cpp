@@ -1,9 +1,8 @@
 // Runs the real ordnerpack-cli and checks its files, stdout, stderr and exit status.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
 
@@ -41,7 +40,8 @@ class CliTest : public ::testing::Test {
     for (const auto& a : args) command += " " + ShellQuote(a);
     command += " >" + ShellQuote(io_ / "out") + " 2>" + ShellQuote(io_ / "err") + " </dev/null";
     const int raw = std::system(command.c_str());
-    return CliRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(io_ / "out"), ReadFile(io_ / "err")};
+    return CliRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(io_ / "out"),
+                  ReadFile(io_ / "err")};
   }
 };
 
@@ -59,7 +59,10 @@ TEST_F(CliTest, PackPrintsTheCompletionLineAndWritesTheArchive) {
 }
 
 TEST_F(CliTest, UnpackAndListShowTheEntries) {
-  WriteFile(archive_, ArchiveBytes({{"Gr\xF6\xDF" "e.txt", "12345"}, {"leer", ""}}));
+  WriteFile(archive_, ArchiveBytes({{"Gr\xF6\xDF"
+                                     "e.txt",
+                                     "12345"},
+                                    {"leer", ""}}));
   const CliRun list = Cli({"list", archive_});
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out, "5\tGröße.txt\n0\tleer\n");
@@ -100,7 +103,7 @@ TEST_F(CliTest, FailuresExitWithOneAndAGermanMessage) {
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"packen"}, {"pack", source_}, {"pack", "--mask"}, {"unpack", archive_},
+      {},       {"packen"},         {"pack", source_}, {"pack", "--mask"}, {"unpack", archive_},
       {"list"}, {"list", "a", "b"},
   };
   for (const auto& args : cases) {

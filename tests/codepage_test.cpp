@@ -28,18 +28,19 @@ TEST(Codepage, MapsTheWindowsCharactersOf0x80To0x9F) {
     EXPECT_EQ(Cp1252ToUtf8(std::string(1, static_cast<char>(c.byte))), c.utf8)
         << "byte " << int(c.byte);
   }
-  EXPECT_EQ(Utf8ToCp1252("Größe € – Bücher.txt"),
-            std::string("Gr\xF6\xDF" "e \x80 \x96 B\xFC" "cher.txt"));
+  EXPECT_EQ(Utf8ToCp1252("Größe € – Bücher.txt"), std::string("Gr\xF6\xDF"
+                                                              "e \x80 \x96 B\xFC"
+                                                              "cher.txt"));
 }
 
 TEST(Codepage, RefusesWhatWindows1252CannotHold) {
   const char* cases[] = {
-      "\xCE\xB1.txt",      // Greek alpha
+      "\xCE\xB1.txt",                  // Greek alpha
       "\xE2\x82\xAC\xF0\x9F\x98\x80",  // emoji
-      "\xE4.txt",          // a Latin-1 byte that is not UTF-8
-      "\xC3",              // truncated sequence
-      "\xC0\xAF",          // overlong "/"
-      "\xED\xA0\x80",      // surrogate
+      "\xE4.txt",                      // a Latin-1 byte that is not UTF-8
+      "\xC3",                          // truncated sequence
+      "\xC0\xAF",                      // overlong "/"
+      "\xED\xA0\x80",                  // surrogate
   };
   for (const char* c : cases) EXPECT_FALSE(Utf8ToCp1252(c).has_value()) << c;
 }

@@ -1,6 +1,7 @@
 // Real faults during a run: a full disk, files that change under the packer,
 // a destination that disappears or is swapped for a link. Each must end in a
 // clear German error with nothing lost.
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -13,8 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "archive/pack.h"
 #include "archive/reader.h"
@@ -142,27 +141,31 @@ TEST_F(FaultTest, ARealFullDiskFailsCleanly) {
   WriteFile(source_ + "/a.bin", std::string(600000, 'a'));
   WriteFile(source_ + "/b.bin", std::string(600000, 'b'));
   int code = -1;
-  const bool ran = RunOnSmallDisk(disk, [&] {
-    const std::string archive = disk + "/archiv.dat";
-    const std::string out = disk + "/ziel";
-    WriteFile(archive, "alt");
-    ::mkdir(out.c_str(), 0755);
-    WriteFile(out + "/b.bin", "alter Inhalt");
-    RecordingServices services;
-    const std::string pack_error = ErrorOf([&] { SaveFilesToArchiv(source_, archive, "*.*", services); });
-    if (pack_error.find("kein Speicherplatz") == std::string::npos) return 10;
-    if (ReadFile(archive) != "alt") return 11;
-    if (FolderNames(disk) != Names{"archiv.dat", "ziel"}) return 12;
-    // A complete archive of 1.2 MB on a 1 MiB disk cannot unpack whole either.
-    SaveFilesToArchiv(source_, tmp_ / "voll.dat", "*.*", services);
-    const std::string unpack_error =
-        ErrorOf([&] { ExtractFilesFromArchiv(tmp_ / "voll.dat", out, services); });
-    if (unpack_error.find("kein Speicherplatz") == std::string::npos) return 13;
-    if (ReadFile(out + "/b.bin") != "alter Inhalt") return 14;
-    if (ReadFile(out + "/a.bin") != std::string(600000, 'a')) return 15;
-    if (FolderNames(out) != Names{"a.bin", "b.bin"}) return 16;
-    return 0;
-  }, &code);
+  const bool ran = RunOnSmallDisk(
+      disk,
+      [&] {
+        const std::string archive = disk + "/archiv.dat";
+        const std::string out = disk + "/ziel";
+        WriteFile(archive, "alt");
+        ::mkdir(out.c_str(), 0755);
+        WriteFile(out + "/b.bin", "alter Inhalt");
+        RecordingServices services;
+        const std::string pack_error =
+            ErrorOf([&] { SaveFilesToArchiv(source_, archive, "*.*", services); });
+        if (pack_error.find("kein Speicherplatz") == std::string::npos) return 10;
+        if (ReadFile(archive) != "alt") return 11;
+        if (FolderNames(disk) != Names{"archiv.dat", "ziel"}) return 12;
+        // A complete archive of 1.2 MB on a 1 MiB disk cannot unpack whole either.
+        SaveFilesToArchiv(source_, tmp_ / "voll.dat", "*.*", services);
+        const std::string unpack_error =
+            ErrorOf([&] { ExtractFilesFromArchiv(tmp_ / "voll.dat", out, services); });
+        if (unpack_error.find("kein Speicherplatz") == std::string::npos) return 13;
+        if (ReadFile(out + "/b.bin") != "alter Inhalt") return 14;
+        if (ReadFile(out + "/a.bin") != std::string(600000, 'a')) return 15;
+        if (FolderNames(out) != Names{"a.bin", "b.bin"}) return 16;
+        return 0;
+      },
+      &code);
   if (!ran) GTEST_SKIP() << "no mount namespace here (unshare or mount refused)";
   EXPECT_EQ(code, 0) << "step that failed: see the return codes in the test";
 }
@@ -199,7 +202,8 @@ TEST_F(FaultTest, AFileThatChangesBeforeItsTurnFailsOrIsPackedAsItIsThen) {
     std::filesystem::remove_all(source_);
     tmp_.MakeFolder("quelle");
     WriteFile(archive_, "alt");
-    for (const char* name : {"1.bin", "2.bin"}) WriteFile(source_ + "/" + name, std::string(200, 'z'));
+    for (const char* name : {"1.bin", "2.bin"})
+      WriteFile(source_ + "/" + name, std::string(200, 'z'));
     // After the first file, both change: only the second is still to be read.
     bool changed = false;
     services_.on_pump = [&] {
@@ -207,7 +211,8 @@ TEST_F(FaultTest, AFileThatChangesBeforeItsTurnFailsOrIsPackedAsItIsThen) {
       changed = true;
       for (const char* name : {"1.bin", "2.bin"}) c.change(source_ + "/" + name);
     };
-    const std::string error = ErrorOf([&] { SaveFilesToArchiv(source_, archive_, "*.*", services_); });
+    const std::string error =
+        ErrorOf([&] { SaveFilesToArchiv(source_, archive_, "*.*", services_); });
     if (c.error_text != nullptr) {
       EXPECT_NE(error.find(c.error_text), std::string::npos) << error;
       EXPECT_EQ(ReadFile(archive_), "alt");
@@ -226,10 +231,7 @@ TEST_F(FaultTest, AFileThatChangesBeforeItsTurnFailsOrIsPackedAsItIsThen) {
 TEST_F(FaultTest, AFileThatChangesWhileItIsCopiedFailsThePack) {
   const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
       {"shrinks", [](const std::string& f) { ::truncate(f.c_str(), 1000); }},
-      {"grows",
-       [](const std::string& f) {
-         std::ofstream(f, std::ios::app) << "mehr";
-       }},
+      {"grows", [](const std::string& f) { std::ofstream(f, std::ios::app) << "mehr"; }},
   };
   const std::string file = source_ + "/gross.bin";
   for (const auto& [title, change] : cases) {
@@ -242,7 +244,8 @@ TEST_F(FaultTest, AFileThatChangesWhileItIsCopiedFailsThePack) {
       changed = true;
       change(file);
     };
-    const std::string error = ErrorOf([&] { SaveFilesToArchiv(source_, archive_, "*.*", services_); });
+    const std::string error =
+        ErrorOf([&] { SaveFilesToArchiv(source_, archive_, "*.*", services_); });
     EXPECT_NE(error.find("»" + file + "«"), std::string::npos) << Summary(error);
     EXPECT_EQ(Summary(ReadFile(archive_)), "alt");
     EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle", "ziel"}));

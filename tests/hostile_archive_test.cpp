@@ -1,12 +1,11 @@
 // Archives from anywhere: whatever the bytes say, nothing outside the
 // destination changes, no temporary file stays, and a damaged archive is an
 // error with a message, never a success.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "archive/reader.h"
 #include "archive/unpack.h"
@@ -48,21 +47,31 @@ std::vector<HostileCase> HostileCases() {
       {"backslash", Int32(1) + Entry("..\\x", "x"), "unzulässigen Dateinamen", {}},
       {"drive colon", Int32(1) + Entry("C:x", "x"), "unzulässigen Dateinamen", {}},
       {"NUL byte", Int32(1) + Entry(std::string("a\0.txt", 6), "x"), "»a\\x00.txt«", {}},
-      {"unsafe after safe", Int32(2) + Entry("gut.txt", "1") + Entry("../x", "2"),
-       "Eintrag 2 von 2", {"gut.txt"}},
+      {"unsafe after safe",
+       Int32(2) + Entry("gut.txt", "1") + Entry("../x", "2"),
+       "Eintrag 2 von 2",
+       {"gut.txt"}},
       {"negative count", Int32(-3), "Anzahl der Einträge ist negativ (-3)", {}},
       {"huge count", Int32(0x7FFFFFFF) + Entry("a", "b"), "2147483647 Einträge", {}},
       {"missing count", "\x01\x00", "Anzahl der Einträge fehlt", {}},
       {"negative name length", Int32(1) + Int16(-1) + "abcdef", "negative Namenslänge (-1)", {}},
       {"huge name length", Int32(1) + Int16(32767) + "abcdef", "32767 Bytes angegeben", {}},
-      {"negative content length", Int32(1) + Int16(1) + "a" + Int32(-5) + "x",
-       "negative Inhaltslänge (-5)", {}},
-      {"two gigabyte claim", Int32(1) + Int16(1) + "a" + Int32(0x7FFFFFFF) + "abcdefghij",
-       "2147483647 Bytes angegeben, 10 vorhanden", {}},
-      {"count larger than entries", Int32(2) + Entry("a.txt", "1") + "\x00",
-       "Eintrag 2 von 2", {"a.txt"}},
+      {"negative content length",
+       Int32(1) + Int16(1) + "a" + Int32(-5) + "x",
+       "negative Inhaltslänge (-5)",
+       {}},
+      {"two gigabyte claim",
+       Int32(1) + Int16(1) + "a" + Int32(0x7FFFFFFF) + "abcdefghij",
+       "2147483647 Bytes angegeben, 10 vorhanden",
+       {}},
+      {"count larger than entries",
+       Int32(2) + Entry("a.txt", "1") + "\x00",
+       "Eintrag 2 von 2",
+       {"a.txt"}},
       {"hidden name is a plain name", Int32(1) + Entry(".profil", "x"), nullptr, {".profil"}},
-      {"duplicate names: the last wins", Int32(2) + Entry("a", "1") + Entry("a", "2"), nullptr,
+      {"duplicate names: the last wins",
+       Int32(2) + Entry("a", "1") + Entry("a", "2"),
+       nullptr,
        {"a"}},
       {"empty archive with trailing bytes", Int32(0) + "zzz", nullptr, {}},
   };
@@ -115,7 +124,8 @@ TEST_F(HostileArchiveTest, EachCaseEndsAsExpectedAndTouchesNothingOutside) {
 }
 
 TEST_F(HostileArchiveTest, EveryTruncationFailsCleanly) {
-  const std::string full = ArchiveBytes({{"eins.txt", "erster Inhalt"}, {"zwei", ""}, {"drei", "3"}});
+  const std::string full =
+      ArchiveBytes({{"eins.txt", "erster Inhalt"}, {"zwei", ""}, {"drei", "3"}});
   for (std::size_t length = 0; length < full.size(); ++length) {
     SCOPED_TRACE("truncated to " + std::to_string(length) + " bytes");
     std::filesystem::remove_all(dest_);

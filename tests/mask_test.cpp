@@ -16,12 +16,12 @@ struct MaskCase {
 TEST(Mask, FollowsTheWindowsRules) {
   const MaskCase cases[] = {
       {"*.*", "a.txt", true},
-      {"*.*", "README", true},          // ".*" also matches names without a dot
+      {"*.*", "README", true},  // ".*" also matches names without a dot
       {"*.*", "archive.tar.gz", true},
       {"*", "README", true},
-      {"", "anything.bin", true},       // empty mask matches every name
+      {"", "anything.bin", true},  // empty mask matches every name
       {"*.txt", "a.txt", true},
-      {"*.txt", "A.TXT", true},         // case-insensitive
+      {"*.txt", "A.TXT", true},  // case-insensitive
       {"*.TXT", "notes.txt", true},
       {"*.txt", "a.txt.bak", false},
       {"*.txt", "atxt", false},
@@ -29,13 +29,13 @@ TEST(Mask, FollowsTheWindowsRules) {
       {"ab.*", "ab.c", true},
       {"ab.*", "abc", false},
       {"a?c", "abc", true},
-      {"a?c", "ac", false},             // ? is exactly one character
+      {"a?c", "ac", false},  // ? is exactly one character
       {"a?c", "abbc", false},
-      {"?", "ä", true},                 // one character, not one byte
-      {"*.", "README", true},           // trailing dot: names without a dot only
+      {"?", "ä", true},        // one character, not one byte
+      {"*.", "README", true},  // trailing dot: names without a dot only
       {"*.", "a.txt", false},
       {"read*.", "readme", true},
-      {"ÄRGER*", "ärger.doc", true},    // case folding beyond ASCII
+      {"ÄRGER*", "ärger.doc", true},  // case folding beyond ASCII
       {"*ß*", "straße.txt", true},
       {"ŠKODA.*", "škoda.pdf", true},
       {"*x*y*", "axbyc", true},

@@ -1,6 +1,7 @@
 #include "archive/pack.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,8 +9,6 @@
 
 #include <filesystem>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "platform/error.h"
 #include "tests/support/temp_folder.h"
@@ -45,13 +44,17 @@ class PackTest : public ::testing::Test {
     }
     return names;
   }
-
 };
 
 TEST_F(PackTest, WorkedExampleGivesTheEighteenBytes) {
   WriteFile(source_ + "/a.txt", "abc");
   EXPECT_EQ(Pack(), 1);
-  const std::string expected("\x01\x00\x00\x00\x05\x00" "a.txt" "\x03\x00\x00\x00" "abc", 18);
+  const std::string expected(
+      "\x01\x00\x00\x00\x05\x00"
+      "a.txt"
+      "\x03\x00\x00\x00"
+      "abc",
+      18);
   EXPECT_EQ(ReadFile(archive_), expected);
   EXPECT_EQ(services_.reports, (std::vector<ProgressReport>{{1, 1, 1, true}}));
   EXPECT_GE(services_.pumps, 1);
@@ -76,7 +79,8 @@ TEST_F(PackTest, EntriesFollowTheFolderOrderWithOneReportPerFile) {
   for (const auto& name : DirectoryOrder()) expected += Entry(name, ReadFile(source_ + "/" + name));
   EXPECT_EQ(ReadFile(archive_), expected);
   ASSERT_EQ(services_.reports.size(), 40u);
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(services_.reports[i], (ProgressReport{i + 1, 1, 40, true}));
+  for (int i = 0; i < 40; ++i)
+    EXPECT_EQ(services_.reports[i], (ProgressReport{i + 1, 1, 40, true}));
 }
 
 TEST_F(PackTest, ContentIsStoredUnalteredWhateverItsSize) {
@@ -133,8 +137,10 @@ TEST_F(PackTest, OnlyPlainVisibleFilesAreListed) {
 TEST_F(PackTest, NamesAreStoredInWindows1252) {
   WriteFile(source_ + "/Größe € – Bücher.txt", "x");
   ASSERT_EQ(Pack(), 1);
-  EXPECT_EQ(ReadFile(archive_),
-            Int32(1) + Entry("Gr\xF6\xDF" "e \x80 \x96 B\xFC" "cher.txt", "x"));
+  EXPECT_EQ(ReadFile(archive_), Int32(1) + Entry("Gr\xF6\xDF"
+                                                 "e \x80 \x96 B\xFC"
+                                                 "cher.txt",
+                                                 "x"));
 }
 
 TEST_F(PackTest, ANameOutsideWindows1252FailsAndNamesTheFile) {

@@ -1,11 +1,10 @@
 #include "archive/unpack.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "archive/pack.h"
 #include "archive/reader.h"
@@ -37,7 +36,6 @@ class UnpackTest : public ::testing::Test {
     return ExtractFilesFromArchiv(archive_, dest, services_);
   }
   std::int32_t Unpack() { return Unpack(dest_); }
-
 };
 
 TEST_F(UnpackTest, RoundTripGivesBackNamesOrderAndBytes) {
@@ -63,13 +61,15 @@ TEST_F(UnpackTest, RoundTripGivesBackNamesOrderAndBytes) {
     EXPECT_EQ(ReadFile(source + "/" + entry.name).size(), static_cast<std::size_t>(entry.size));
   }
   EXPECT_EQ(services_.reports,
-            (std::vector<ProgressReport>{{1, 1, 4, true}, {2, 1, 4, true}, {3, 1, 4, true},
-                                         {4, 1, 4, true}}));
+            (std::vector<ProgressReport>{
+                {1, 1, 4, true}, {2, 1, 4, true}, {3, 1, 4, true}, {4, 1, 4, true}}));
 }
 
 TEST_F(UnpackTest, ArchivesWrittenOnWindowsUnpackByteForByte) {
   // Names as Windows writes them, in Windows-1252; content with CR LF.
-  WriteFile(archive_, ArchiveBytes({{"Gr\xF6\xDF" "e.txt", "Zeile 1\r\nZeile 2\r\n"},
+  WriteFile(archive_, ArchiveBytes({{"Gr\xF6\xDF"
+                                     "e.txt",
+                                     "Zeile 1\r\nZeile 2\r\n"},
                                     {"\x80uro \x84Zitat\x93.doc", std::string("\0\xFF\x80", 3)},
                                     {"leer.dat", ""}}));
   ASSERT_EQ(Unpack(), 3);
@@ -118,8 +118,7 @@ TEST_F(UnpackTest, AnExistingFileIsReplacedAndALinkIsNotWrittenThrough) {
 
 TEST_F(UnpackTest, AMissingArchiveIsReportedAndCreatesNothing) {
   const std::string nowhere = tmp_ / "neu";
-  EXPECT_THROW(ExtractFilesFromArchiv(tmp_ / "fehlt.dat", nowhere, services_),
-               ArchiveMissingError);
+  EXPECT_THROW(ExtractFilesFromArchiv(tmp_ / "fehlt.dat", nowhere, services_), ArchiveMissingError);
   EXPECT_EQ(services_.messages, (Names{"Das Archiv existiert nicht!"}));
   EXPECT_EQ(services_.icons, (std::vector<MessageIcon>{MessageIcon::Critical}));
   EXPECT_FALSE(Exists(nowhere));

@@ -1,7 +1,5 @@
 // The real Form1 with the real engine and real files; only the choices a
 // person makes in dialogs are scripted.
-#include "window/form1.h"
-
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -15,6 +13,7 @@
 
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
+#include "window/form1.h"
 #include "window/web_link.h"
 
 namespace ordnerpack {
@@ -84,9 +83,9 @@ TEST_F(WindowTest, StartsAsTheLayoutSays) {
 }
 
 TEST_F(WindowTest, NoTextIsClipped) {
-  for (QLabel* label : {form_.Label1[0], form_.Label1[1], form_.Label1[2], form_.Label2[0],
-                        form_.Label2[1], form_.lblCopyright[0], form_.lblCopyright[1],
-                        static_cast<QLabel*>(form_.lblURL)}) {
+  for (QLabel* label :
+       {form_.Label1[0], form_.Label1[1], form_.Label1[2], form_.Label2[0], form_.Label2[1],
+        form_.lblCopyright[0], form_.lblCopyright[1], static_cast<QLabel*>(form_.lblURL)}) {
     const QSize needed = QFontMetrics(label->font()).size(Qt::TextSingleLine, label->text());
     EXPECT_LE(needed.width(), label->width()) << label->text().toStdString();
     EXPECT_LE(needed.height(), label->height() + 2) << label->text().toStdString();
@@ -193,9 +192,9 @@ TEST_F(WindowTest, AFailureIsReportedAndNotDressedAsSuccess) {
   ChooseSource(source_);
   dialogs_.save_answers.push_back(Q(archive_));
   form_.cmdMakeArchiv->click();
-  ExpectOnlyMessage(Q("Die Archivdatei »" + archive_ +
-                      "« ist schreibgeschützt und kann nicht ersetzt werden."),
-                    MessageIcon::Critical);
+  ExpectOnlyMessage(
+      Q("Die Archivdatei »" + archive_ + "« ist schreibgeschützt und kann nicht ersetzt werden."),
+      MessageIcon::Critical);
   EXPECT_EQ(ReadFile(archive_), "alt");
   EXPECT_FALSE(form_.picProgress->isVisible());
 

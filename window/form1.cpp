@@ -38,8 +38,8 @@ void Place(QWidget* widget, int left, int top, int width, int height) {
 QFont WindowFont(qreal points, bool bold = false, bool underline = false) {
   QFont font;
   // Tahoma where the system has it, else the nearest sans of similar width.
-  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("DejaVu Sans")});
+  font.setFamilies(
+      {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(points);
   font.setBold(bold);

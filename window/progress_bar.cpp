@@ -4,14 +4,15 @@
 
 namespace ordnerpack {
 
-void DrawProgress(PictureSurface& picBar, std::int32_t nValue, std::int32_t nMin,
-                  std::int32_t nMax, bool bShowPercent) {
+void DrawProgress(PictureSurface& picBar, std::int32_t nValue, std::int32_t nMin, std::int32_t nMax,
+                  bool bShowPercent) {
   // Clamp in this order: when nMax < nMin the second test wins.
   if (nValue < nMin) nValue = nMin;
   if (nValue > nMax) nValue = nMax;
   const auto nPercent =
-      nMax > 0 ? static_cast<std::int16_t>(std::floor(static_cast<double>(nValue) / nMax * 100.0 + 0.5))
-               : static_cast<std::int16_t>(100);
+      nMax > 0
+          ? static_cast<std::int16_t>(std::floor(static_cast<double>(nValue) / nMax * 100.0 + 0.5))
+          : static_cast<std::int16_t>(100);
 
   if (!picBar.AutoRedraw()) picBar.SetAutoRedraw(true);
   picBar.Cls();

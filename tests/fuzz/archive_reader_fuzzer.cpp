@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The reader is one: list and unpack must agree on whether the archive is sound
   // (unpacking may still fail for reasons of the destination, never here).
-  if (listed != unpacked) Fail(listed ? "list accepted what unpack refused" : "unpack accepted what list refused");
+  if (listed != unpacked)
+    Fail(listed ? "list accepted what unpack refused" : "unpack accepted what list refused");
   CheckAfterRun(dest);
   return 0;
 }

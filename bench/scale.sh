@@ -1,0 +1,48 @@
+#!/bin/bash
+# Packs and unpacks folders of 1,000, 10,000 and 100,000 files of 4 KiB and
+# one of four 1 GiB files with ordnerpack-cli. Checks that each unpacked tree
+# is byte-identical to its original (SHA-256 of every file) and reports the
+# median time per file of three runs and the peak memory (maximum resident
+# set size) of each command.       bench/scale.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+CLI="$(realpath "${1:-build}")/bin/ordnerpack-cli"
+WORK="${WORK:-$(mktemp -d /var/tmp/ordnerpack-scale-XXXXXX)}"
+RUNS="${RUNS:-3}"
+trap 'rm -rf "$WORK"' EXIT
+
+# measure NAME COMMAND...: runs the command RUNS times, prints "seconds peak_kib" (median time, max memory)
+measure() {
+  local times=() peak=0 line
+  for _ in $(seq "$RUNS"); do
+    [ -n "${PREPARE:-}" ] && eval "$PREPARE"
+    line=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null; } 2>&1 | tail -1)
+    times+=("${line% *}")
+    [ "${line#* }" -gt "$peak" ] && peak="${line#* }"
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p" | tr '\n' ' '
+  echo "$peak"
+}
+
+checksums() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+
+printf '%-14s %12s %12s %10s %10s %s\n' "Satz" "Packen µs/D" "Entp. µs/D" "Pack MiB" "Entp. MiB" "Prüfsummen"
+declare -A PER_FILE
+for set in 1000:4096 10000:4096 100000:4096 4:$((1 << 30)); do
+  count="${set%%:*}" size="${set#*:}"
+  src="$WORK/src-$count" archive="$WORK/a-$count.dat" out="$WORK/out-$count"
+  python3 bench/make_tree.py "$src" "$count" "$size"
+  cat "$src"/* >/dev/null
+  read -r pack_s pack_kib < <(PREPARE="rm -f $archive" measure "$CLI" pack "$src" "$archive")
+  read -r unpack_s unpack_kib < <(PREPARE="rm -rf $out && mkdir $out" measure "$CLI" unpack "$archive" "$out")
+  if [ "$(checksums "$src")" = "$(checksums "$out")" ]; then same="gleich"; else same="VERSCHIEDEN"; fi
+  pack_us=$(python3 -c "print(f'{$pack_s / $count * 1e6:.1f}')")
+  unpack_us=$(python3 -c "print(f'{$unpack_s / $count * 1e6:.1f}')")
+  PER_FILE[$count]="$pack_us $unpack_us"
+  printf '%-14s %12s %12s %10.1f %10.1f %s\n' "$count × $size" "$pack_us" "$unpack_us" \
+    "$(python3 -c "print($pack_kib / 1024)")" "$(python3 -c "print($unpack_kib / 1024)")" "$same"
+  rm -rf "$src" "$archive" "$out"
+done
+read -r p1 u1 <<<"${PER_FILE[1000]}"
+read -r p3 u3 <<<"${PER_FILE[100000]}"
+python3 -c "print(f'Zeit je Datei, 100.000 zu 1.000 Dateien: Packen {$p3 / $p1:.2f} x, Entpacken {$u3 / $u1:.2f} x')"
