@@ -36,6 +36,7 @@ fuzz: deps
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target archive_reader_fuzzer
 	@mkdir -p $(FUZZ_DIR)/corpus
 	@$(FUZZ_DIR)/bin/archive_reader_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_DIR)/ \
 	  $(FUZZ_DIR)/corpus tests/fuzz/seeds
 
 bench: build

@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
+#include "archive/format.h"
 #include "archive/reader.h"
 #include "archive/unpack.h"
+#include "platform/codepage.h"
 #include "platform/error.h"
 
 namespace {
@@ -39,14 +42,39 @@ const std::string& Root() {
   std::abort();
 }
 
-void CheckAfterRun(const std::string& dest) {
+// The names the archive's entries would take, read independently of the
+// engine, as far as the bytes hold whole entries.
+std::set<std::string> EntryNames(const std::uint8_t* data, std::size_t size) {
+  std::set<std::string> names;
+  if (size < 4) return names;
+  const std::int32_t count = ordnerpack::DecodeInt32(reinterpret_cast<const char*>(data));
+  std::size_t at = 4;
+  for (std::int32_t i = 0; i < count && at + 2 <= size; ++i) {
+    const std::int16_t name_length =
+        ordnerpack::DecodeInt16(reinterpret_cast<const char*>(data + at));
+    at += 2;
+    if (name_length < 0 || at + name_length + 4 > size) break;
+    names.insert(ordnerpack::Cp1252ToUtf8(
+        std::string(reinterpret_cast<const char*>(data + at), name_length)));
+    at += name_length;
+    const std::int32_t content_length =
+        ordnerpack::DecodeInt32(reinterpret_cast<const char*>(data + at));
+    at += 4;
+    if (content_length < 0 || at + static_cast<std::size_t>(content_length) > size) break;
+    at += static_cast<std::size_t>(content_length);
+  }
+  return names;
+}
+
+void CheckAfterRun(const std::string& dest, const std::set<std::string>& entry_names) {
   for (const auto& entry : std::filesystem::directory_iterator(Root())) {
     const std::string name = entry.path().filename().string();
     if (name != "archiv.dat" && name != "ziel") Fail("written outside the destination: " + name);
   }
   for (const auto& entry : std::filesystem::directory_iterator(dest)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(".ordnerpack-", 0) == 0) Fail("temporary file left behind: " + name);
+    // Only entries of the archive may appear: a leftover temporary file would not be one.
+    if (entry_names.count(name) == 0) Fail("not an entry of the archive: " + name);
     if (!entry.is_regular_file() || entry.is_symlink()) Fail("not a plain file: " + name);
   }
 }
@@ -80,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // (unpacking may still fail for reasons of the destination, never here).
   if (listed != unpacked)
     Fail(listed ? "list accepted what unpack refused" : "unpack accepted what list refused");
-  CheckAfterRun(dest);
+  CheckAfterRun(dest, EntryNames(data, size));
   return 0;
 }
