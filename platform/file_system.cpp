@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,9 +244,78 @@ void CopyWithBuffer(int in_fd, std::int64_t in_offset, int out_fd, std::int64_t 
 
 }  // namespace
 
+namespace {
+
+// The kernel's in-file copy moves data through page-sized pipe buffers and so
+// writes every destination page twice when source and destination offsets are
+// not aligned alike, which is the rule in an archive. Writing from a small
+// mapped window copies each byte once into whole destination pages.
+constexpr std::int64_t kMapWindow = 1 << 20;
+
+class MappedWindow {
+ public:
+  MappedWindow(int fd, std::int64_t offset, std::size_t length) : length_(length) {
+    address_ = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, offset);
+  }
+  MappedWindow(const MappedWindow&) = delete;
+  MappedWindow& operator=(const MappedWindow&) = delete;
+  ~MappedWindow() {
+    if (valid()) ::munmap(address_, length_);
+  }
+  bool valid() const { return address_ != MAP_FAILED; }
+  const char* data() const { return static_cast<const char*>(address_); }
+
+ private:
+  void* address_;
+  std::size_t length_;
+};
+
+// Copies what it can through mapped windows; returns the bytes left when the
+// source cannot be mapped. The mapped bytes are only ever handed to write(),
+// so a source cut short meanwhile gives EFAULT, never a signal.
+std::int64_t CopyMapped(int in_fd, std::int64_t& in_offset, int out_fd, std::int64_t length,
+                        const std::string& read_what, const std::string& write_what,
+                        const BlockHook& between_blocks) {
+  static const std::int64_t page = ::sysconf(_SC_PAGESIZE);
+  std::int64_t since_hook = 0;
+  while (length > 0) {
+    const std::int64_t start = in_offset & ~(page - 1);
+    const std::int64_t skip = in_offset - start;
+    const std::int64_t span = std::min(length, kMapWindow - skip);
+    const MappedWindow window(in_fd, start, static_cast<std::size_t>(skip + span));
+    if (!window.valid()) return length;
+    const char* data = window.data() + skip;
+    std::int64_t written = 0;
+    while (written < span) {
+      const ssize_t n = ::write(out_fd, data + written, static_cast<std::size_t>(span - written));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EFAULT) ThrowShortRead(read_what);
+      if (n < 0) ThrowSystemError(write_what, errno);
+      if (n == 0) ThrowSystemError(write_what, EIO);
+      written += n;
+    }
+    in_offset += span;
+    length -= span;
+    since_hook += span;
+    if (since_hook >= kCopyBlock && length > 0 && between_blocks) {
+      since_hook = 0;
+      between_blocks();
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 void CopyRange(int in_fd, std::int64_t in_offset, int out_fd, std::int64_t length,
                const std::string& read_what, const std::string& write_what,
                const BlockHook& between_blocks) {
+  // A file may shrink before it is mapped: check the size first, as a window
+  // past the end would map nothing useful.
+  struct stat st {};
+  if (::fstat(in_fd, &st) == 0 && st.st_size < in_offset + length) ThrowShortRead(read_what);
+  length = CopyMapped(in_fd, in_offset, out_fd, length, read_what, write_what, between_blocks);
+  if (length == 0) return;
   loff_t offset = in_offset;
   while (length > 0) {
     const auto block = static_cast<std::size_t>(std::min(length, kCopyBlock));
