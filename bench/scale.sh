@@ -11,14 +11,18 @@ WORK="${WORK:-$(mktemp -d /var/tmp/ordnerpack-scale-XXXXXX)}"
 RUNS="${RUNS:-3}"
 trap 'rm -rf "$WORK"' EXIT
 
-# measure NAME COMMAND...: runs the command RUNS times, prints "seconds peak_kib" (median time, max memory)
+# measure COMMAND...: runs the command RUNS times and prints "seconds peak_kib":
+# the median wall time and the largest maximum resident set size.
 measure() {
-  local times=() peak=0 line
+  local times=() peak=0
   for _ in $(seq "$RUNS"); do
     [ -n "${PREPARE:-}" ] && eval "$PREPARE"
-    line=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null; } 2>&1 | tail -1)
-    times+=("${line% *}")
-    [ "${line#* }" -gt "$peak" ] && peak="${line#* }"
+    local start end kib
+    start=$(date +%s%N)
+    kib=$( { /usr/bin/time -f "%M" "$@" >/dev/null; } 2>&1 | tail -1)
+    end=$(date +%s%N)
+    times+=("$(python3 -c "print(($end - $start) / 1e9)")")
+    [ "$kib" -gt "$peak" ] && peak="$kib"
   done
   printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p" | tr '\n' ' '
   echo "$peak"
@@ -32,7 +36,7 @@ for set in 1000:4096 10000:4096 100000:4096 4:$((1 << 30)); do
   count="${set%%:*}" size="${set#*:}"
   src="$WORK/src-$count" archive="$WORK/a-$count.dat" out="$WORK/out-$count"
   python3 bench/make_tree.py "$src" "$count" "$size"
-  cat "$src"/* >/dev/null
+  find "$src" -type f -exec cat {} + >/dev/null
   read -r pack_s pack_kib < <(PREPARE="rm -f $archive" measure "$CLI" pack "$src" "$archive")
   read -r unpack_s unpack_kib < <(PREPARE="rm -rf $out && mkdir $out" measure "$CLI" unpack "$archive" "$out")
   if [ "$(checksums "$src")" = "$(checksums "$out")" ]; then same="gleich"; else same="VERSCHIEDEN"; fi
