@@ -80,7 +80,8 @@ std::int32_t ArchiveReader::ReadCount() {
   }
   const std::int64_t smallest_entry = kNameLengthSize + kContentLengthSize;
   if (count_ > Remaining() / smallest_entry) {
-    ThrowDamaged("Es gibt " + std::to_string(count_) + " Einträge an, ist dafür aber viel zu kurz");
+    ThrowDamaged("Es gibt " + std::to_string(count_) + (count_ == 1 ? " Eintrag" : " Einträge") +
+                 " an, ist dafür aber viel zu kurz");
   }
   return count_;
 }

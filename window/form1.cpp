@@ -182,10 +182,10 @@ void Form1::cmdMakeArchiv_Click() {
   const auto count = RunArchiveOperation(
       [&] { return SaveFilesToArchiv(txtOrdner->text(), sArchiv, cmbPattern->currentText()); });
   if (!count) return;
-  ShowMessage((QString::number(*count) + QStringLiteral(" Dateien in Archivdatei ") + sArchiv +
-               QStringLiteral(" gepackt!"))
-                  .toStdString(),
-              MessageIcon::Information);
+  CurrentDialogs().Message(this,
+                           QString::number(*count) + QStringLiteral(" Dateien in Archivdatei ") +
+                               sArchiv + QStringLiteral(" gepackt!"),
+                           MessageIcon::Information);
 }
 
 void Form1::cmdExtractArchiv_Click() {
@@ -202,10 +202,10 @@ void Form1::cmdExtractArchiv_Click() {
   if (sDestDir.isEmpty()) return;
   const auto count = RunArchiveOperation([&] { return ExtractFilesFromArchiv(sArchiv, sDestDir); });
   if (!count) return;
-  ShowMessage((QString::number(*count) + QStringLiteral(" Dateien nach ") + sDestDir +
-               QStringLiteral(" extrahiert!"))
-                  .toStdString(),
-              MessageIcon::Information);
+  CurrentDialogs().Message(this,
+                           QString::number(*count) + QStringLiteral(" Dateien nach ") + sDestDir +
+                               QStringLiteral(" extrahiert!"),
+                           MessageIcon::Information);
 }
 
 template <typename Operation>
