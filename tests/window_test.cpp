@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -73,6 +74,12 @@ TEST_F(WindowTest, StartsAsTheLayoutSays) {
   EXPECT_FALSE(form_.cmdOrdner->icon().isNull());
   EXPECT_FALSE(form_.Image3->pixmap().isNull());
   EXPECT_EQ(form_.Image3->pixmap().size(), QSize(88, 31));
+  QImageReader logo(QStringLiteral(":/logo.gif"));
+  EXPECT_EQ(logo.imageCount(), 3);  // of which only the first is shown
+  const QImage icon(QStringLiteral(":/ordnerpack.png"));
+  EXPECT_EQ(icon.size(), QSize(32, 32));
+  EXPECT_LE(icon.colorCount(), 16);
+  EXPECT_EQ(QImage(QStringLiteral(":/folder.png")).size(), QSize(16, 16));
   EXPECT_EQ(form_.Label1[2]->text(), "Eigene Datei-Archive erstellen");
   EXPECT_EQ(form_.Label2[0]->text(), "Wählen Sie hier ein Verzeichnis aus:");
   EXPECT_EQ(form_.Label2[1]->text(), "Datei-Maske:");
