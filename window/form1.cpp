@@ -1,6 +1,7 @@
 #include "window/form1.h"
 
 #include <QCloseEvent>
+#include <chrono>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -255,7 +256,16 @@ void Form1::DrawProgress(PictureSurface& picBar, std::int32_t nValue, std::int32
   ordnerpack::DrawProgress(picBar, nValue, nMin, nMax, bShowPercent);
 }
 
-void Form1::PumpEvents() { ordnerpack::PumpEvents(); }
+void Form1::PumpEvents() {
+  // The engine offers the event loop a turn after every file. A turn costs
+  // more than packing a small file, and the screen cannot show more than a
+  // new picture every few milliseconds, so the window takes at most one turn
+  // per interval; clicks and a close request wait no longer than that.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_pump_ < kPumpInterval) return;
+  last_pump_ = now;
+  ordnerpack::PumpEvents();
+}
 
 void Form1::ShowMessage(const std::string& text, MessageIcon icon) {
   CurrentDialogs().Message(this, QString::fromStdString(text), icon);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 #include "archive/window_services.h"
@@ -87,6 +88,8 @@ class Form1 : public QWidget, public WindowServices {
   template <typename Operation>
   std::optional<std::int32_t> RunArchiveOperation(Operation operation);
 
+  static constexpr std::chrono::milliseconds kPumpInterval{4};
+  std::chrono::steady_clock::time_point last_pump_{};
   bool busy_ = false;
   bool close_requested_ = false;
 };
