@@ -101,6 +101,22 @@ TEST_F(CliTest, FailuresExitWithOneAndAGermanMessage) {
   EXPECT_FALSE(Exists(tmp_ / "nirgends"));
 }
 
+TEST_F(CliTest, OnATerminalAProgressLineUpdatesItself) {
+  WriteFile(source_ + "/a.txt", "1");
+  WriteFile(source_ + "/b.txt", "2");
+  // script(1) gives the program a terminal for stdout and stderr.
+  const std::string command =
+      ShellQuote(ORDNERPACK_CLI) + " pack " + ShellQuote(source_) + " " + ShellQuote(archive_);
+  const int raw = std::system(("script -qec " + ShellQuote(command) + " /dev/null >" +
+                               ShellQuote(io_ / "tty") + " 2>&1 </dev/null")
+                                  .c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  const std::string tty = ReadFile(io_ / "tty");
+  EXPECT_NE(tty.find("\rDatei 1 von 2 (50 %)\rDatei 2 von 2 (100 %)\r\n"), std::string::npos)
+      << tty;
+  EXPECT_NE(tty.find("2 Dateien in Archivdatei " + archive_ + " gepackt!"), std::string::npos);
+}
+
 TEST_F(CliTest, UsageErrorsExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},       {"packen"},         {"pack", source_}, {"pack", "--mask"}, {"unpack", archive_},
