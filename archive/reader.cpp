@@ -156,16 +156,19 @@ void ArchiveReader::CopyContentTo(const ArchiveEntry& entry, int out_fd,
   position_ += length;
 }
 
-std::vector<ListedEntry> ListArchiv(const std::string& sArchiv) {
+void ListArchiv(const std::string& sArchiv, const std::function<void(const ListedEntry&)>& visit) {
   ArchiveReader reader(sArchiv);
   const std::int32_t count = reader.ReadCount();
-  std::vector<ListedEntry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 1; i <= count; ++i) {
     auto entry = reader.ReadEntryHeader(i);
     reader.SkipContent(entry);
-    entries.push_back(ListedEntry{std::move(entry.name), entry.content_length});
+    visit(ListedEntry{std::move(entry.name), entry.content_length});
   }
+}
+
+std::vector<ListedEntry> ListArchiv(const std::string& sArchiv) {
+  std::vector<ListedEntry> entries;
+  ListArchiv(sArchiv, [&entries](const ListedEntry& entry) { entries.push_back(entry); });
   return entries;
 }
 

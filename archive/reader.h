@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,12 @@ struct ListedEntry {
   std::int32_t size;
 };
 
-// The entries of an archive, in archive order; throws Error when damaged.
+// Hands each entry of an archive to `visit`, in archive order, reading no
+// content; throws Error when the archive is damaged, after the sound entries
+// before the damage have been visited.
+void ListArchiv(const std::string& sArchiv, const std::function<void(const ListedEntry&)>& visit);
+
+// The same, collected.
 std::vector<ListedEntry> ListArchiv(const std::string& sArchiv);
 
 }  // namespace ordnerpack

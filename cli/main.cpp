@@ -114,11 +114,9 @@ int Unpack(const std::vector<std::string>& args) {
 
 int List(const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage();
-  std::string out;
-  for (const auto& entry : ordnerpack::ListArchiv(args[0])) {
-    out += std::to_string(entry.size) + '\t' + entry.name + '\n';
-  }
-  std::cout << out;
+  ordnerpack::ListArchiv(args[0], [](const ordnerpack::ListedEntry& entry) {
+    std::cout << entry.size << '\t' << entry.name << '\n';
+  });
   return 0;
 }
 
