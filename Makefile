@@ -3,6 +3,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_MAX_LEN ?= 80000
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps configure build run test test-sanitize fuzz bench screenshot format tidy clean
@@ -36,7 +37,7 @@ fuzz: deps
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target archive_reader_fuzzer
 	@mkdir -p $(FUZZ_DIR)/corpus
 	@$(FUZZ_DIR)/bin/archive_reader_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	  -artifact_prefix=$(FUZZ_DIR)/ \
+	  -artifact_prefix=$(FUZZ_DIR)/ -max_len=$(FUZZ_MAX_LEN) \
 	  $(FUZZ_DIR)/corpus tests/fuzz/seeds
 
 bench: build
