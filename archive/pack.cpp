@@ -16,7 +16,7 @@ namespace ordnerpack {
 namespace {
 
 // Files up to this size are read into the output buffer with one read; larger
-// ones are copied by the kernel straight into the archive.
+// ones are copied in bounded blocks straight into the archive (CopyRange).
 constexpr std::int64_t kBufferedFileLimit = 64LL * 1024;
 constexpr std::size_t kFlushThreshold = 1 << 20;
 

@@ -141,7 +141,7 @@ void ArchiveReader::CopyContentTo(const ArchiveEntry& entry, int out_fd,
                write_what);
     }
   } else {
-    // Whatever the read-ahead already holds goes out first; the kernel copies the rest.
+    // Whatever the read-ahead already holds goes out first; CopyRange copies the rest.
     const std::int64_t buffered = std::max<std::int64_t>(
         0, buffer_start_ + static_cast<std::int64_t>(buffer_length_) - position_);
     const std::int64_t from_buffer = std::min(buffered, length);

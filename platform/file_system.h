@@ -114,8 +114,10 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& wha
 using BlockHook = std::function<void()>;
 
 // Copies exactly `length` bytes starting at `in_offset` of `in_fd` to the
-// current position of `out_fd`, in the kernel where it can. Throws Error
-// (read_what / write_what in the message) when fewer bytes are there.
+// current position of `out_fd`, through a 1 MiB mapped window (falling back to
+// copy_file_range, then to read/write), calling `between_blocks` every 32 MiB.
+// Throws Error (read_what / write_what in the message) when fewer bytes are
+// there or a write fails.
 void CopyRange(int in_fd, std::int64_t in_offset, int out_fd, std::int64_t length,
                const std::string& read_what, const std::string& write_what,
                const BlockHook& between_blocks);
