@@ -159,8 +159,7 @@ std::int32_t SaveFilesToArchiv(const std::string& sPath, const std::string& sArc
   CheckReplaceable(dir, archive_name, sArchiv);
 
   const auto pump_and_check = [&services] {
-    services.PumpEvents();
-    if (services.CancelRequested()) throw CancelledError("Das Packen wurde abgebrochen.");
+    PumpAndCheckCancel(services, "Das Packen wurde abgebrochen.");
   };
   ArchiveWriter writer(dir, archive_name, sArchiv);
   writer.WriteInt32(count);

@@ -35,9 +35,11 @@ std::string PrintableStoredName(const std::string& stored) {
 
 }  // namespace
 
-ArchiveReader::ArchiveReader(std::string archive) : archive_(std::move(archive)) {
-  const std::string what =
-      "Die Archivdatei " + Quoted(DisplayName(archive_)) + " kann nicht gelesen werden";
+ArchiveReader::ArchiveReader(std::string archive)
+    : archive_(std::move(archive)),
+      read_failed_("Die Archivdatei " + Quoted(DisplayName(archive_)) +
+                   " kann nicht gelesen werden") {
+  const std::string& what = read_failed_;
   handle_ = FileHandle(::open(archive_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!handle_.valid()) ThrowSystemError(what, errno);
   struct stat st {};
@@ -63,9 +65,7 @@ const char* ArchiveReader::Peek(std::size_t n) {
   if (!inside) {
     buffer_.resize(std::max(n, kReadAhead));
     buffer_start_ = position_;
-    buffer_length_ =
-        ReadAt(handle_.get(), buffer_.data(), buffer_.size(), position_,
-               "Die Archivdatei " + Quoted(DisplayName(archive_)) + " kann nicht gelesen werden");
+    buffer_length_ = ReadAt(handle_.get(), buffer_.data(), buffer_.size(), position_, read_failed_);
     if (buffer_length_ < n) ThrowDamaged("Die Datei endet vorzeitig");
   }
   return buffer_.data() + (position_ - buffer_start_);
@@ -149,8 +149,7 @@ void ArchiveReader::CopyContentTo(const ArchiveEntry& entry, int out_fd,
       WriteAll(out_fd, buffer_.data() + (position_ - buffer_start_),
                static_cast<std::size_t>(from_buffer), write_what);
     }
-    CopyRange(handle_.get(), position_ + from_buffer, out_fd, length - from_buffer,
-              "Die Archivdatei " + Quoted(DisplayName(archive_)) + " kann nicht gelesen werden",
+    CopyRange(handle_.get(), position_ + from_buffer, out_fd, length - from_buffer, read_failed_,
               write_what, between_blocks);
   }
   position_ += length;

@@ -36,6 +36,7 @@ class ArchiveReader {
   const char* Peek(std::size_t n);
 
   std::string archive_;
+  std::string read_failed_;  // "Die Archivdatei »…« kann nicht gelesen werden"
   FileHandle handle_;
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;

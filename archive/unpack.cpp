@@ -20,8 +20,7 @@ std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::strin
   const Directory destination = Directory::Open(folder);
 
   const auto pump_and_check = [&services] {
-    services.PumpEvents();
-    if (services.CancelRequested()) throw CancelledError("Das Entpacken wurde abgebrochen.");
+    PumpAndCheckCancel(services, "Das Entpacken wurde abgebrochen.");
   };
   for (std::int32_t i = 1; i <= count; ++i) {
     const ArchiveEntry entry = reader.ReadEntryHeader(i);

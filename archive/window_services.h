@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/error.h"
 #include "platform/message_icon.h"
 
 namespace ordnerpack {
@@ -23,5 +24,12 @@ class WindowServices {
   // Asked after every pump; true stops the running operation (CancelledError).
   virtual bool CancelRequested() const { return false; }
 };
+
+// Gives the window its turn, then stops the operation (CancelledError with
+// `cancelled_text`) if the window asked for that meanwhile.
+inline void PumpAndCheckCancel(WindowServices& services, const char* cancelled_text) {
+  services.PumpEvents();
+  if (services.CancelRequested()) throw CancelledError(cancelled_text);
+}
 
 }  // namespace ordnerpack
