@@ -80,6 +80,7 @@ bool IsPlainEntry(DIR* dir, const dirent* entry, bool want_id, FileId* id) {
 std::vector<std::string> ListPlainFiles(const std::string& folder, const std::string& mask,
                                         const std::optional<FileId>& exclude) {
   CheckMask(mask);
+  const FileMask file_mask(mask);
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (!dir) ThrowSystemError(FolderMessage(folder), errno);
   std::vector<std::string> names;
@@ -92,7 +93,7 @@ std::vector<std::string> ListPlainFiles(const std::string& folder, const std::st
     }
     const std::string name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;  // ".", ".." and hidden files
-    if (!MatchesMask(name, mask)) continue;
+    if (!file_mask.Matches(name)) continue;
     // Only an entry with the archive's inode number (or a link) can be the archive.
     const bool want_id = exclude && (entry->d_type != DT_REG || entry->d_ino == exclude->inode);
     FileId id{};

@@ -68,15 +68,34 @@ void CheckMask(const std::string& mask) {
   }
 }
 
-bool MatchesMask(const std::string& name, const std::string& mask) {
-  if (mask.empty()) return true;
-  const auto n = ToFoldedCodePoints(name);
-  const auto m = ToFoldedCodePoints(mask);
-  if (EndsWith(m, U".*") && !HasDot(n) && Glob(n, m.substr(0, m.size() - 2))) return true;
-  if (EndsWith(m, U".") && !EndsWith(m, U"..")) {
-    return !HasDot(n) && Glob(n, m.substr(0, m.size() - 1));
+FileMask::FileMask(const std::string& mask) : pattern_(ToFoldedCodePoints(mask)) {
+  // "", "*" and "*.*" take every name; most packs use one of them.
+  matches_all_ = pattern_.empty() || pattern_ == U"*" || pattern_ == U"*.*";
+  if (EndsWith(pattern_, U".*")) {
+    tail_ = Tail::kDotStar;
+    stem_ = pattern_.substr(0, pattern_.size() - 2);
+  } else if (EndsWith(pattern_, U".") && !EndsWith(pattern_, U"..")) {
+    tail_ = Tail::kDot;
+    stem_ = pattern_.substr(0, pattern_.size() - 1);
   }
-  return Glob(n, m);
+}
+
+bool FileMask::Matches(const std::string& name) const {
+  if (matches_all_) return true;
+  const auto n = ToFoldedCodePoints(name);
+  switch (tail_) {
+    case Tail::kDotStar:
+      return Glob(n, pattern_) || (!HasDot(n) && Glob(n, stem_));
+    case Tail::kDot:
+      return !HasDot(n) && Glob(n, stem_);
+    case Tail::kPlain:
+      break;
+  }
+  return Glob(n, pattern_);
+}
+
+bool MatchesMask(const std::string& name, const std::string& mask) {
+  return FileMask(mask).Matches(name);
 }
 
 }  // namespace ordnerpack

@@ -10,7 +10,21 @@ namespace ordnerpack {
 // Throws Error when the mask names a folder (holds "/" or "\").
 void CheckMask(const std::string& mask);
 
-// Both arguments are UTF-8; malformed bytes compare as themselves.
+// A mask prepared once for matching many names. Names and mask are UTF-8;
+// malformed bytes compare as themselves.
+class FileMask {
+ public:
+  explicit FileMask(const std::string& mask);
+  bool Matches(const std::string& name) const;
+
+ private:
+  enum class Tail { kPlain, kDotStar, kDot };
+  bool matches_all_ = false;
+  Tail tail_ = Tail::kPlain;
+  std::u32string pattern_;  // folded
+  std::u32string stem_;     // the pattern without its ".*" or "." tail
+};
+
 bool MatchesMask(const std::string& name, const std::string& mask);
 
 }  // namespace ordnerpack
