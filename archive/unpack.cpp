@@ -10,7 +10,7 @@ namespace ordnerpack {
 std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::string& sDestDir,
                                     WindowServices& services) {
   if (!IsPlainFile(sArchiv)) {
-    static const std::string kMissing = "Das Archiv existiert nicht!";
+    constexpr const char* kMissing = "Das Archiv existiert nicht!";
     services.ShowMessage(kMissing, MessageIcon::Critical);
     throw ArchiveMissingError(kMissing);
   }
