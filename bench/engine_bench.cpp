@@ -14,7 +14,6 @@
 
 namespace {
 
-using ordnerpack::testing::RecordingServices;
 using ordnerpack::testing::TempFolder;
 using ordnerpack::testing::WriteFile;
 

@@ -62,7 +62,6 @@ std::optional<FileId> IdentityOf(const std::string& path);
 // folder swapped for a link during a run cannot redirect a write.
 class Directory {
  public:
-  // `display` is the folder's name in messages.
   static Directory Open(const std::string& path);
   int fd() const { return handle_.get(); }
   const std::string& path() const { return path_; }
