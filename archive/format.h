@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive file: a 32-bit entry count, then per entry a 16-bit name
 // length, the name in Windows-1252, a 32-bit content length and the content.
 // Little-endian, signed, unaligned, nothing after the last entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/pack.h"
 
 #include <fcntl.h>
@@ -8,9 +9,9 @@
 #include <vector>
 
 #include "archive/format.h"
-#include "platform/codepage.h"
-#include "platform/error.h"
-#include "platform/file_system.h"
+#include "platform/files/codepage.h"
+#include "platform/files/error.h"
+#include "platform/files/file_system.h"
 
 namespace ordnerpack {
 namespace {
@@ -142,7 +143,7 @@ void PackFile(const std::string& file, const std::string& stored_name, ArchiveWr
 }  // namespace
 
 std::int32_t SaveFilesToArchiv(const std::string& sPath, const std::string& sArchiv,
-                               const std::string& sPattern, WindowServices& services) {
+                               const std::string& sPattern, Progress& progress) {
   const std::string folder = WithTrailingSeparator(sPath);
   const auto names = ListPlainFiles(folder, sPattern, IdentityOf(sArchiv));
   const auto stored = StoredNames(names, folder);
@@ -158,14 +159,14 @@ std::int32_t SaveFilesToArchiv(const std::string& sPath, const std::string& sArc
   const Directory dir = Directory::Open(archive_folder);
   CheckReplaceable(dir, archive_name, sArchiv);
 
-  const auto pump_and_check = [&services] {
-    PumpAndCheckCancel(services, "Das Packen wurde abgebrochen.");
+  const auto pump_and_check = [&progress] {
+    YieldAndCheckStop(progress, "Das Packen wurde abgebrochen.");
   };
   ArchiveWriter writer(dir, archive_name, sArchiv);
   writer.WriteInt32(count);
   for (std::int32_t i = 0; i < count; ++i) {
     PackFile(folder + names[i], stored[i], writer, pump_and_check);
-    services.ReportProgress(i + 1, 1, count, true);
+    progress.FileDone(i + 1, count);
     pump_and_check();
   }
   writer.Commit();

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "archive/window_services.h"
+#include "archive/progress.h"
 
 namespace ordnerpack {
 
@@ -12,6 +13,6 @@ namespace ordnerpack {
 // written beside its final name and replaces an older one only when complete;
 // on any failure (an Error is thrown) the older archive is left as it was.
 std::int32_t SaveFilesToArchiv(const std::string& sPath, const std::string& sArchiv,
-                               const std::string& sPattern, WindowServices& services);
+                               const std::string& sPattern, Progress& progress);
 
 }  // namespace ordnerpack

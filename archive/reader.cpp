@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/reader.h"
 
 #include <fcntl.h>
@@ -8,8 +9,8 @@
 #include <cstdio>
 
 #include "archive/format.h"
-#include "platform/codepage.h"
-#include "platform/error.h"
+#include "platform/files/codepage.h"
+#include "platform/files/error.h"
 
 namespace ordnerpack {
 namespace {

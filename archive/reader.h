@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an archive strictly in sequence and trusts nothing in it: every count
 // and length is checked against what the file still holds before anything is
 // allocated or written, and every name must be a plain file name.
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace ordnerpack {
 

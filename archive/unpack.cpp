@@ -1,26 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/unpack.h"
 
 #include "archive/reader.h"
-#include "platform/codepage.h"
-#include "platform/error.h"
-#include "platform/file_system.h"
+#include "platform/files/codepage.h"
+#include "platform/files/error.h"
+#include "platform/files/file_system.h"
 
 namespace ordnerpack {
 
 std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::string& sDestDir,
-                                    WindowServices& services) {
-  if (!IsPlainFile(sArchiv)) {
-    constexpr const char* kMissing = "Das Archiv existiert nicht!";
-    services.ShowMessage(kMissing, MessageIcon::Critical);
-    throw ArchiveMissingError(kMissing);
-  }
+                                    Progress& progress) {
+  if (!IsPlainFile(sArchiv)) throw ArchiveMissingError();
   const std::string folder = WithTrailingSeparator(sDestDir);
   ArchiveReader reader(sArchiv);
   const std::int32_t count = reader.ReadCount();
   const Directory destination = Directory::Open(folder);
 
-  const auto pump_and_check = [&services] {
-    PumpAndCheckCancel(services, "Das Entpacken wurde abgebrochen.");
+  const auto pump_and_check = [&progress] {
+    YieldAndCheckStop(progress, "Das Entpacken wurde abgebrochen.");
   };
   for (std::int32_t i = 1; i <= count; ++i) {
     const ArchiveEntry entry = reader.ReadEntryHeader(i);
@@ -32,7 +29,7 @@ std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::strin
                          "Die Datei " + Quoted(shown) + " kann nicht geschrieben werden",
                          pump_and_check);
     output.Commit();
-    services.ReportProgress(i, 1, count, true);
+    progress.FileDone(i, count);
     pump_and_check();
   }
   return count;

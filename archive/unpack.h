@@ -1,18 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "archive/window_services.h"
+#include "archive/progress.h"
 
 namespace ordnerpack {
 
 // Writes every entry of the archive `sArchiv` as a file into `sDestDir` and
-// returns the number of entries. A missing archive is reported through the
-// message box ("Das Archiv existiert nicht!") and then raised as
-// ArchiveMissingError. Each file appears under its name only when complete;
+// returns the number of entries. A missing archive is raised as
+// ArchiveMissingError ("Das Archiv existiert nicht!"). Each file appears under its name only when complete;
 // a failure (Error) keeps the files of the entries before it.
 std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::string& sDestDir,
-                                    WindowServices& services);
+                                    Progress& progress);
 
 }  // namespace ordnerpack

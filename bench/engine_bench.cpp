@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pack and unpack through the engine, next to the cheapest peer: reading every
 // file and writing its bytes into one file (pack) or into new files (unpack).
 #include <benchmark/benchmark.h>
@@ -10,19 +11,13 @@
 
 #include "archive/pack.h"
 #include "archive/unpack.h"
+#include "tests/support/quiet_progress.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using ordnerpack::testing::TempFolder;
 using ordnerpack::testing::WriteFile;
-
-class QuietServices : public ordnerpack::WindowServices {
- public:
-  void ReportProgress(std::int32_t, std::int32_t, std::int32_t, bool) override {}
-  void PumpEvents() override {}
-  void ShowMessage(const std::string&, ordnerpack::MessageIcon) override {}
-};
 
 struct Tree {
   TempFolder tmp;
@@ -48,7 +43,7 @@ void CopyFileInto(const std::string& from, int out, std::vector<char>& buffer) {
 
 void BM_PackEngine(benchmark::State& state) {
   Tree tree(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
-  QuietServices services;
+  ordnerpack::testing::QuietProgress services;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         ordnerpack::SaveFilesToArchiv(tree.source, tree.tmp / "a.dat", "*.*", services));
@@ -69,7 +64,7 @@ void BM_PackPlainCopy(benchmark::State& state) {
 
 void BM_UnpackEngine(benchmark::State& state) {
   Tree tree(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
-  QuietServices services;
+  ordnerpack::testing::QuietProgress services;
   ordnerpack::SaveFilesToArchiv(tree.source, tree.tmp / "a.dat", "*.*", services);
   const std::string dest = tree.tmp.MakeFolder("ziel");
   for (auto _ : state) {

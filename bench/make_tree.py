@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """make_tree.py FOLDER COUNT SIZE: COUNT files of SIZE pseudo-random bytes."""
 import os
 import random

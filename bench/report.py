@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """report.py JSON...: median of each hyperfine command and its ratio to the
 last command of the same file (the peer)."""
 import json

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Packs and unpacks the same folders with ordnerpack-cli and GNU tar, side by
 # side in one run with a warm page cache, and prints medians and ratios.
 #   bench/run.sh [BUILD_DIR]        (WORK=/path chooses where the data lives)

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Packs and unpacks folders of 1,000, 10,000 and 100,000 files of 4 KiB and
 # one of four 1 GiB files with ordnerpack-cli. Checks that each unpacked tree
 # is byte-identical to its original (SHA-256 of every file) and reports the

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Packs 10,000 files of 4 KiB through the window path (real Form1, picture box
 # and event pump, offscreen) and with ordnerpack-cli, side by side in one run.
 #   bench/window.sh [BUILD_DIR]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // window-pack FOLDER ARCHIVE: packs through the real window path, offscreen:
 // Form1's pack command with its picture box, its event pump after every file
 // and its completion message. Only the save dialog's answer is given.
@@ -7,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/user_dialogs.h"
+#include "platform/ui/user_dialogs.h"
 #include "window/form1.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ordnerpack-cli: the archive engine on the command line.
 //   ordnerpack-cli pack [--mask MASK] FOLDER ARCHIVE
 //   ordnerpack-cli unpack ARCHIVE FOLDER
@@ -14,11 +15,9 @@
 #include "archive/pack.h"
 #include "archive/reader.h"
 #include "archive/unpack.h"
-#include "platform/error.h"
+#include "platform/files/error.h"
 
 namespace {
-
-using ordnerpack::MessageIcon;
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
@@ -38,25 +37,21 @@ const char kHelpText[] =
     "  list    zeigt Größe (Bytes) und Name jedes Eintrags von ARCHIV.\n\n"
     "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei falschem Aufruf.\n";
 
-// The window services of a terminal: messages and progress go to stderr.
-class ConsoleServices : public ordnerpack::WindowServices {
+// Progress on a terminal: one line on stderr, rewritten after each file.
+class ConsoleProgress : public ordnerpack::Progress {
  public:
-  ConsoleServices() : show_progress_(::isatty(STDERR_FILENO) == 1) {}
-  ~ConsoleServices() override { EndProgressLine(); }
+  ConsoleProgress() : show_progress_(::isatty(STDERR_FILENO) == 1) {}
+  ~ConsoleProgress() override { EndProgressLine(); }
 
-  void ReportProgress(std::int32_t nValue, std::int32_t /*nMin*/, std::int32_t nMax,
-                      bool /*bShowPercent*/) override {
+  void FileDone(std::int32_t done, std::int32_t total) override {
     if (!show_progress_) return;
-    const int percent = nMax > 0 ? static_cast<int>(std::floor(100.0 * nValue / nMax + 0.5)) : 100;
-    std::fprintf(stderr, "\rDatei %d von %d (%d %%)", nValue, nMax, percent);
+    const int percent = total > 0 ? static_cast<int>(std::floor(100.0 * done / total + 0.5)) : 100;
+    std::fprintf(stderr, "\rDatei %d von %d (%d %%)", done, total, percent);
     std::fflush(stderr);
     line_open_ = true;
   }
-  void PumpEvents() override {}
-  void ShowMessage(const std::string& text, MessageIcon /*icon*/) override {
-    EndProgressLine();
-    std::cerr << text << '\n';
-  }
+  void Yield() override {}
+  bool StopRequested() override { return false; }
   void EndProgressLine() {
     if (line_open_) std::fputs("\n", stderr);
     line_open_ = false;
@@ -91,9 +86,9 @@ int Pack(const std::vector<std::string>& args) {
     }
   }
   if (operands.size() != 2) return Usage();
-  ConsoleServices services;
-  const auto count = ordnerpack::SaveFilesToArchiv(operands[0], operands[1], mask, services);
-  services.EndProgressLine();
+  ConsoleProgress progress;
+  const auto count = ordnerpack::SaveFilesToArchiv(operands[0], operands[1], mask, progress);
+  progress.EndProgressLine();
   std::cout << count << " Dateien in Archivdatei " << operands[1] << " gepackt!\n";
   return 0;
 }
@@ -102,12 +97,12 @@ int Unpack(const std::vector<std::string>& args) {
   if (args.size() != 2) return Usage();
   const std::string& archive = args[0];
   const std::string& folder = args[1];
-  ConsoleServices services;
+  ConsoleProgress progress;
   if (ordnerpack::IsPlainFile(archive) && !IsFolder(folder)) {
     throw ordnerpack::Error("Der Zielordner " + ordnerpack::Quoted(folder) + " existiert nicht.");
   }
-  const auto count = ordnerpack::ExtractFilesFromArchiv(archive, folder, services);
-  services.EndProgressLine();
+  const auto count = ordnerpack::ExtractFilesFromArchiv(archive, folder, progress);
+  progress.EndProgressLine();
   std::cout << count << " Dateien nach " << folder << " extrahiert!\n";
   return 0;
 }
@@ -136,8 +131,6 @@ int main(int argc, char** argv) {
     if (command == "unpack") return Unpack(args);
     if (command == "list") return List(args);
     return Usage();
-  } catch (const ordnerpack::ArchiveMissingError&) {
-    return kFailed;  // already reported through the message service
   } catch (const std::bad_alloc&) {
     std::cerr << "Nicht genügend Arbeitsspeicher.\n";
     return kFailed;

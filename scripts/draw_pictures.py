@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's pictures into resources/: the window icon (32 x 32,
 16 colours), the folder picture of the folder button (16 x 16) and the logo
 (88 x 31 GIF of three frames, of which the window shows the first).

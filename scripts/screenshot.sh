@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real window on a virtual X screen (Xvfb) and saves a picture of
 # it as docs/screenshot.png.   scripts/screenshot.sh [BUILD_DIR] [OUTPUT]
 set -euo pipefail

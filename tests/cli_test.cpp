@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real ordnerpack-cli and checks its files, stdout, stderr and exit status.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

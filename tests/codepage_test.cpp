@@ -1,4 +1,5 @@
-#include "platform/codepage.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/files/codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real faults during a run: a full disk, files that change under the packer,
 // a destination that disappears or is swapped for a link. Each must end in a
 // clear German error with nothing lost.
@@ -18,7 +19,7 @@
 #include "archive/pack.h"
 #include "archive/reader.h"
 #include "archive/unpack.h"
-#include "platform/error.h"
+#include "platform/files/error.h"
 #include "tests/support/temp_folder.h"
 
 namespace ordnerpack {
@@ -27,7 +28,7 @@ namespace {
 using testing::ArchiveBytes;
 using testing::FolderNames;
 using testing::ReadFile;
-using testing::RecordingServices;
+using testing::RecordingProgress;
 using testing::TempFolder;
 using testing::WriteFile;
 using Names = std::vector<std::string>;
@@ -68,7 +69,7 @@ class FaultTest : public ::testing::Test {
   std::string source_ = tmp_.MakeFolder("quelle");
   std::string dest_ = tmp_.MakeFolder("ziel");
   std::string archive_ = tmp_ / "archiv.dat";
-  RecordingServices services_;
+  RecordingProgress progress_;
 };
 
 TEST_F(FaultTest, AFullDiskWhilePackingKeepsTheOlderArchive) {
@@ -79,7 +80,7 @@ TEST_F(FaultTest, AFullDiskWhilePackingKeepsTheOlderArchive) {
   std::string error;
   {
     FileSizeLimit limit(100000);
-    error = ErrorOf([&] { SaveFilesToArchiv(source_, archive_, "*.*", services_); });
+    error = ErrorOf([&] { SaveFilesToArchiv(source_, archive_, "*.*", progress_); });
   }
   EXPECT_NE(error.find("Die Archivdatei »" + archive_ + "« kann nicht geschrieben werden"),
             std::string::npos)
@@ -96,7 +97,7 @@ TEST_F(FaultTest, AFullDiskWhileUnpackingKeepsExistingFilesAndEarlierEntries) {
   std::string error;
   {
     FileSizeLimit limit(100000);
-    error = ErrorOf([&] { ExtractFilesFromArchiv(archive_, dest_, services_); });
+    error = ErrorOf([&] { ExtractFilesFromArchiv(archive_, dest_, progress_); });
   }
   EXPECT_NE(error.find("»" + dest_ + "/gross.bin« kann nicht geschrieben werden"),
             std::string::npos)
@@ -111,7 +112,7 @@ TEST_F(FaultTest, ANewEntryThatDoesNotFitLeavesNoHalfFile) {
   std::string error;
   {
     FileSizeLimit limit(20000);
-    error = ErrorOf([&] { ExtractFilesFromArchiv(archive_, dest_, services_); });
+    error = ErrorOf([&] { ExtractFilesFromArchiv(archive_, dest_, progress_); });
   }
   EXPECT_NE(error.find("neu.bin"), std::string::npos) << error;
   EXPECT_EQ(FolderNames(dest_), (Names{"a.txt"}));
@@ -149,16 +150,16 @@ TEST_F(FaultTest, ARealFullDiskFailsCleanly) {
         WriteFile(archive, "alt");
         ::mkdir(out.c_str(), 0755);
         WriteFile(out + "/b.bin", "alter Inhalt");
-        RecordingServices services;
+        RecordingProgress progress;
         const std::string pack_error =
-            ErrorOf([&] { SaveFilesToArchiv(source_, archive, "*.*", services); });
+            ErrorOf([&] { SaveFilesToArchiv(source_, archive, "*.*", progress); });
         if (pack_error.find("kein Speicherplatz") == std::string::npos) return 10;
         if (ReadFile(archive) != "alt") return 11;
         if (FolderNames(disk) != Names{"archiv.dat", "ziel"}) return 12;
         // A complete archive of 1.2 MB on a 1 MiB disk cannot unpack whole either.
-        SaveFilesToArchiv(source_, tmp_ / "voll.dat", "*.*", services);
+        SaveFilesToArchiv(source_, tmp_ / "voll.dat", "*.*", progress);
         const std::string unpack_error =
-            ErrorOf([&] { ExtractFilesFromArchiv(tmp_ / "voll.dat", out, services); });
+            ErrorOf([&] { ExtractFilesFromArchiv(tmp_ / "voll.dat", out, progress); });
         if (unpack_error.find("kein Speicherplatz") == std::string::npos) return 13;
         if (ReadFile(out + "/b.bin") != "alter Inhalt") return 14;
         if (ReadFile(out + "/a.bin") != std::string(600000, 'a')) return 15;
@@ -206,13 +207,13 @@ TEST_F(FaultTest, AFileThatChangesBeforeItsTurnFailsOrIsPackedAsItIsThen) {
       WriteFile(source_ + "/" + name, std::string(200, 'z'));
     // After the first file, both change: only the second is still to be read.
     bool changed = false;
-    services_.on_pump = [&] {
+    progress_.on_yield = [&] {
       if (changed) return;
       changed = true;
       for (const char* name : {"1.bin", "2.bin"}) c.change(source_ + "/" + name);
     };
     const std::string error =
-        ErrorOf([&] { SaveFilesToArchiv(source_, archive_, "*.*", services_); });
+        ErrorOf([&] { SaveFilesToArchiv(source_, archive_, "*.*", progress_); });
     if (c.error_text != nullptr) {
       EXPECT_NE(error.find(c.error_text), std::string::npos) << error;
       EXPECT_EQ(ReadFile(archive_), "alt");
@@ -239,13 +240,13 @@ TEST_F(FaultTest, AFileThatChangesWhileItIsCopiedFailsThePack) {
     WriteFile(file, std::string(40 << 20, 'g'));  // copied in two blocks, pumped in between
     WriteFile(archive_, "alt");
     bool changed = false;
-    services_.on_pump = [&, change = change] {
+    progress_.on_yield = [&, change = change] {
       if (changed) return;
       changed = true;
       change(file);
     };
     const std::string error =
-        ErrorOf([&] { SaveFilesToArchiv(source_, archive_, "*.*", services_); });
+        ErrorOf([&] { SaveFilesToArchiv(source_, archive_, "*.*", progress_); });
     EXPECT_NE(error.find("»" + file + "«"), std::string::npos) << Summary(error);
     EXPECT_EQ(Summary(ReadFile(archive_)), "alt");
     EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle", "ziel"}));
@@ -254,8 +255,8 @@ TEST_F(FaultTest, AFileThatChangesWhileItIsCopiedFailsThePack) {
 
 TEST_F(FaultTest, ADestinationRemovedDuringAnUnpackIsAClearFailure) {
   WriteFile(archive_, ArchiveBytes({{"a", "1"}, {"b", "2"}}));
-  services_.on_pump = [&] { std::filesystem::remove_all(dest_); };
-  const std::string error = ErrorOf([&] { ExtractFilesFromArchiv(archive_, dest_, services_); });
+  progress_.on_yield = [&] { std::filesystem::remove_all(dest_); };
+  const std::string error = ErrorOf([&] { ExtractFilesFromArchiv(archive_, dest_, progress_); });
   EXPECT_NE(error.find("»" + dest_ + "/b« kann nicht angelegt werden"), std::string::npos) << error;
   EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle"}));
 }
@@ -264,22 +265,22 @@ TEST_F(FaultTest, ADestinationSwappedForALinkCannotRedirectWrites) {
   const std::string elsewhere = tmp_.MakeFolder("anderswo");
   WriteFile(archive_, ArchiveBytes({{"a", "1"}, {"b", "2"}, {"c", "3"}}));
   bool swapped = false;
-  services_.on_pump = [&] {
+  progress_.on_yield = [&] {
     if (swapped) return;
     swapped = true;
     std::filesystem::rename(dest_, tmp_ / "ziel.alt");
     std::filesystem::create_directory_symlink(elsewhere, dest_);
   };
-  EXPECT_EQ(ExtractFilesFromArchiv(archive_, dest_, services_), 3);
+  EXPECT_EQ(ExtractFilesFromArchiv(archive_, dest_, progress_), 3);
   EXPECT_TRUE(FolderNames(elsewhere).empty());
   EXPECT_EQ(FolderNames(tmp_ / "ziel.alt"), (Names{"a", "b", "c"}));
 }
 
 TEST_F(FaultTest, ACancelTakesEffectInsideALargeFile) {
   WriteFile(source_ + "/gross.bin", std::string(80 << 20, 'g'));  // more than two copy blocks
-  services_.on_pump = [&] { services_.cancel = true; };
-  EXPECT_THROW(SaveFilesToArchiv(source_, archive_, "*.*", services_), CancelledError);
-  EXPECT_TRUE(services_.reports.empty());  // stopped before the file was finished
+  progress_.on_yield = [&] { progress_.stop = true; };
+  EXPECT_THROW(SaveFilesToArchiv(source_, archive_, "*.*", progress_), CancelledError);
+  EXPECT_TRUE(progress_.reports.empty());  // stopped before the file was finished
   EXPECT_EQ(FolderNames(tmp_.path()), (Names{"quelle", "ziel"}));
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Archives from anywhere: whatever the bytes say, nothing outside the
 // destination changes, no temporary file stays, and a damaged archive is an
 // error with a message, never a success.
@@ -9,7 +10,7 @@
 
 #include "archive/reader.h"
 #include "archive/unpack.h"
-#include "platform/error.h"
+#include "platform/files/error.h"
 #include "tests/support/temp_folder.h"
 
 namespace ordnerpack {
@@ -21,7 +22,7 @@ using testing::FolderNames;
 using testing::Int16;
 using testing::Int32;
 using testing::ReadFile;
-using testing::RecordingServices;
+using testing::RecordingProgress;
 using testing::TempFolder;
 using testing::TreeNames;
 using testing::WriteFile;
@@ -82,12 +83,12 @@ class HostileArchiveTest : public ::testing::Test {
   TempFolder tmp_;  // first: the members below live in it
   std::string dest_ = tmp_.MakeFolder("ziel");
   std::string archive_ = tmp_ / "archiv.dat";
-  RecordingServices services_;
+  RecordingProgress progress_;
 
   // Unpacks and returns the error text, or "" on success.
   std::string UnpackReportingError() {
     try {
-      ExtractFilesFromArchiv(archive_, dest_, services_);
+      ExtractFilesFromArchiv(archive_, dest_, progress_);
       return "";
     } catch (const Error& e) {
       return e.what();

@@ -1,8 +1,9 @@
-#include "platform/mask.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/files/mask.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "platform/files/error.h"
 
 namespace ordnerpack {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every Windows-1252 character a Windows file name may hold survives the trip
 // through an archive, in both directions.
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include "archive/pack.h"
 #include "archive/reader.h"
 #include "archive/unpack.h"
-#include "platform/codepage.h"
+#include "platform/files/codepage.h"
 #include "tests/support/temp_folder.h"
 
 namespace ordnerpack {
@@ -16,7 +17,7 @@ namespace {
 using testing::ArchiveBytes;
 using testing::FolderNames;
 using testing::ReadFile;
-using testing::RecordingServices;
+using testing::RecordingProgress;
 using testing::TempFolder;
 using testing::WriteFile;
 
@@ -46,8 +47,8 @@ TEST(Names, AnArchiveWrittenOnWindowsRoundTripsByteForByte) {
   const auto entries = WindowsEntries();
   const std::string windows_archive = ArchiveBytes(entries);
   WriteFile(tmp / "windows.dat", windows_archive);
-  RecordingServices services;
-  ASSERT_EQ(ExtractFilesFromArchiv(tmp / "windows.dat", dest, services),
+  RecordingProgress progress;
+  ASSERT_EQ(ExtractFilesFromArchiv(tmp / "windows.dat", dest, progress),
             static_cast<std::int32_t>(entries.size()));
   for (const auto& [stored, content] : entries) {
     EXPECT_EQ(ReadFile(dest + "/" + Cp1252ToUtf8(stored)), content) << content;
@@ -55,7 +56,7 @@ TEST(Names, AnArchiveWrittenOnWindowsRoundTripsByteForByte) {
   EXPECT_EQ(FolderNames(dest).size(), entries.size());
 
   // Packed again here, the names are the same bytes as Windows wrote them.
-  ASSERT_EQ(SaveFilesToArchiv(dest, tmp / "hier.dat", "*.*", services),
+  ASSERT_EQ(SaveFilesToArchiv(dest, tmp / "hier.dat", "*.*", progress),
             static_cast<std::int32_t>(entries.size()));
   std::map<std::string, std::string> repacked;
   for (const auto& entry : ListArchiv(tmp / "hier.dat")) {
@@ -72,10 +73,10 @@ TEST(Names, HostNamesOfEveryCharacterRoundTrip) {
   for (const auto& [stored, content] : WindowsEntries()) {
     WriteFile(source + "/" + Cp1252ToUtf8(stored), content);
   }
-  RecordingServices services;
-  const auto count = SaveFilesToArchiv(source, tmp / "a.dat", "*.*", services);
+  RecordingProgress progress;
+  const auto count = SaveFilesToArchiv(source, tmp / "a.dat", "*.*", progress);
   EXPECT_EQ(count, static_cast<std::int32_t>(NameBytes().size()));
-  EXPECT_EQ(ExtractFilesFromArchiv(tmp / "a.dat", dest, services), count);
+  EXPECT_EQ(ExtractFilesFromArchiv(tmp / "a.dat", dest, progress), count);
   EXPECT_EQ(FolderNames(dest), FolderNames(source));
   for (const auto& name : FolderNames(source)) {
     EXPECT_EQ(ReadFile(dest + "/" + name), ReadFile(source + "/" + name));

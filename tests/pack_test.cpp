@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/pack.h"
 
 #include <fcntl.h>
@@ -10,7 +11,7 @@
 #include <filesystem>
 #include <random>
 
-#include "platform/error.h"
+#include "platform/files/error.h"
 #include "tests/support/temp_folder.h"
 
 namespace ordnerpack {
@@ -22,7 +23,7 @@ using testing::FolderNames;
 using testing::Int32;
 using testing::ProgressReport;
 using testing::ReadFile;
-using testing::RecordingServices;
+using testing::RecordingProgress;
 using testing::TempFolder;
 using testing::WriteFile;
 
@@ -31,10 +32,10 @@ class PackTest : public ::testing::Test {
   TempFolder tmp_;  // first: the members below live in it
   std::string source_ = tmp_.MakeFolder("quelle");
   std::string archive_ = tmp_ / "archiv.dat";
-  RecordingServices services_;
+  RecordingProgress progress_;
 
   std::int32_t Pack(const std::string& mask = "*.*") {
-    return SaveFilesToArchiv(source_, archive_, mask, services_);
+    return SaveFilesToArchiv(source_, archive_, mask, progress_);
   }
   // The names in the order the folder yields them, as the archive must hold them.
   std::vector<std::string> DirectoryOrder() const {
@@ -56,9 +57,8 @@ TEST_F(PackTest, WorkedExampleGivesTheEighteenBytes) {
       "abc",
       18);
   EXPECT_EQ(ReadFile(archive_), expected);
-  EXPECT_EQ(services_.reports, (std::vector<ProgressReport>{{1, 1, 1, true}}));
-  EXPECT_GE(services_.pumps, 1);
-  EXPECT_TRUE(services_.messages.empty());
+  EXPECT_EQ(progress_.reports, (std::vector<ProgressReport>{{1, 1}}));
+  EXPECT_GE(progress_.yields, 1);
 }
 
 TEST_F(PackTest, EmptyFolderAndNoMatchGiveTheFourByteArchive) {
@@ -67,7 +67,7 @@ TEST_F(PackTest, EmptyFolderAndNoMatchGiveTheFourByteArchive) {
   WriteFile(source_ + "/a.txt", "abc");
   EXPECT_EQ(Pack("*.doc"), 0);
   EXPECT_EQ(ReadFile(archive_), std::string(4, '\0'));
-  EXPECT_TRUE(services_.reports.empty());
+  EXPECT_TRUE(progress_.reports.empty());
 }
 
 TEST_F(PackTest, EntriesFollowTheFolderOrderWithOneReportPerFile) {
@@ -78,9 +78,9 @@ TEST_F(PackTest, EntriesFollowTheFolderOrderWithOneReportPerFile) {
   std::string expected = Int32(40);
   for (const auto& name : DirectoryOrder()) expected += Entry(name, ReadFile(source_ + "/" + name));
   EXPECT_EQ(ReadFile(archive_), expected);
-  ASSERT_EQ(services_.reports.size(), 40u);
+  ASSERT_EQ(progress_.reports.size(), 40u);
   for (int i = 0; i < 40; ++i)
-    EXPECT_EQ(services_.reports[i], (ProgressReport{i + 1, 1, 40, true}));
+    EXPECT_EQ(progress_.reports[i], (ProgressReport{i + 1, 40}));
 }
 
 TEST_F(PackTest, ContentIsStoredUnalteredWhateverItsSize) {
@@ -103,7 +103,7 @@ TEST_F(PackTest, TrailingSeparatorMakesNoDifference) {
   WriteFile(source_ + "/b.txt", "defg");
   Pack();
   const std::string without = ReadFile(archive_);
-  ASSERT_EQ(SaveFilesToArchiv(source_ + "/", archive_, "*.*", services_), 2);
+  ASSERT_EQ(SaveFilesToArchiv(source_ + "/", archive_, "*.*", progress_), 2);
   EXPECT_EQ(ReadFile(archive_), without);
 }
 
@@ -190,10 +190,10 @@ TEST_F(PackTest, TheArchiveIsNeverPackedIntoItself) {
   WriteFile(source_ + "/a.txt", "abc");
   const std::string inside = source_ + "/archiv.dat";
   WriteFile(inside, "old archive bytes");
-  ASSERT_EQ(SaveFilesToArchiv(source_, inside, "*.*", services_), 1);
+  ASSERT_EQ(SaveFilesToArchiv(source_, inside, "*.*", progress_), 1);
   EXPECT_EQ(ReadFile(inside), Int32(1) + Entry("a.txt", "abc"));
   // Packing again, when the archive now exists in the folder, still leaves it out.
-  ASSERT_EQ(SaveFilesToArchiv(source_, inside, "*.*", services_), 1);
+  ASSERT_EQ(SaveFilesToArchiv(source_, inside, "*.*", progress_), 1);
   EXPECT_EQ(ReadFile(inside), Int32(1) + Entry("a.txt", "abc"));
 }
 
@@ -201,7 +201,7 @@ TEST_F(PackTest, AFailureLeavesTheOlderArchiveAndNoTemporaryFile) {
   WriteFile(archive_, "altes Archiv");
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(source_ + "/" + name, name);
   // After the first file, every other file vanishes.
-  services_.on_pump = [this] {
+  progress_.on_yield = [this] {
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) ::unlink((source_ + "/" + name).c_str());
   };
   EXPECT_THROW(Pack(), Error);
@@ -211,9 +211,9 @@ TEST_F(PackTest, AFailureLeavesTheOlderArchiveAndNoTemporaryFile) {
 
 TEST_F(PackTest, CancellingStopsAtTheNextFileAndWritesNoArchive) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(source_ + "/" + name, name);
-  services_.on_pump = [this] { services_.cancel = true; };
+  progress_.on_yield = [this] { progress_.stop = true; };
   EXPECT_THROW(Pack(), CancelledError);
-  EXPECT_EQ(services_.reports.size(), 1u);
+  EXPECT_EQ(progress_.reports.size(), 1u);
   EXPECT_EQ(FolderNames(tmp_.path()), (std::vector<std::string>{"quelle"}));
 }
 
@@ -229,7 +229,7 @@ TEST_F(PackTest, ClearErrorsForBadFoldersAndMasks) {
   };
   for (const auto& c : cases) {
     try {
-      SaveFilesToArchiv(c.folder, c.archive, c.mask, services_);
+      SaveFilesToArchiv(c.folder, c.archive, c.mask, progress_);
       ADD_FAILURE() << c.expected_text;
     } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()).find(c.expected_text), std::string::npos) << e.what();

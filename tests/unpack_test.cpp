@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/unpack.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 
 #include "archive/pack.h"
 #include "archive/reader.h"
-#include "platform/error.h"
+#include "platform/files/error.h"
 #include "tests/support/temp_folder.h"
 
 namespace ordnerpack {
@@ -19,7 +20,7 @@ using testing::Exists;
 using testing::FolderNames;
 using testing::ProgressReport;
 using testing::ReadFile;
-using testing::RecordingServices;
+using testing::RecordingProgress;
 using testing::TempFolder;
 using testing::WriteFile;
 
@@ -30,10 +31,10 @@ class UnpackTest : public ::testing::Test {
   TempFolder tmp_;  // first: the members below live in it
   std::string dest_ = tmp_.MakeFolder("ziel");
   std::string archive_ = tmp_ / "archiv.dat";
-  RecordingServices services_;
+  RecordingProgress progress_;
 
   std::int32_t Unpack(const std::string& dest) {
-    return ExtractFilesFromArchiv(archive_, dest, services_);
+    return ExtractFilesFromArchiv(archive_, dest, progress_);
   }
   std::int32_t Unpack() { return Unpack(dest_); }
 };
@@ -47,10 +48,10 @@ TEST_F(UnpackTest, RoundTripGivesBackNamesOrderAndBytes) {
   WriteFile(source + "/zeilen.txt", "eins\r\nzwei\ndrei\r");
   WriteFile(source + "/Übersicht – März €.txt", "ä");
   WriteFile(source + "/gross.bin", large);
-  ASSERT_EQ(SaveFilesToArchiv(source, archive_, "*.*", services_), 4);
+  ASSERT_EQ(SaveFilesToArchiv(source, archive_, "*.*", progress_), 4);
   const auto listed = ListArchiv(archive_);
 
-  services_.reports.clear();
+  progress_.reports.clear();
   ASSERT_EQ(Unpack(), 4);
   EXPECT_EQ(FolderNames(dest_), FolderNames(source));
   for (const auto& name : FolderNames(source)) {
@@ -60,9 +61,9 @@ TEST_F(UnpackTest, RoundTripGivesBackNamesOrderAndBytes) {
   for (const auto& entry : listed) {
     EXPECT_EQ(ReadFile(source + "/" + entry.name).size(), static_cast<std::size_t>(entry.size));
   }
-  EXPECT_EQ(services_.reports,
+  EXPECT_EQ(progress_.reports,
             (std::vector<ProgressReport>{
-                {1, 1, 4, true}, {2, 1, 4, true}, {3, 1, 4, true}, {4, 1, 4, true}}));
+                {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
 }
 
 TEST_F(UnpackTest, ArchivesWrittenOnWindowsUnpackByteForByte) {
@@ -83,7 +84,7 @@ TEST_F(UnpackTest, EmptyArchiveWritesNothing) {
   WriteFile(archive_, std::string(4, '\0'));
   EXPECT_EQ(Unpack(), 0);
   EXPECT_TRUE(FolderNames(dest_).empty());
-  EXPECT_TRUE(services_.reports.empty());
+  EXPECT_TRUE(progress_.reports.empty());
 }
 
 TEST_F(UnpackTest, BytesAfterTheLastEntryAreIgnored) {
@@ -118,12 +119,15 @@ TEST_F(UnpackTest, AnExistingFileIsReplacedAndALinkIsNotWrittenThrough) {
 
 TEST_F(UnpackTest, AMissingArchiveIsReportedAndCreatesNothing) {
   const std::string nowhere = tmp_ / "neu";
-  EXPECT_THROW(ExtractFilesFromArchiv(tmp_ / "fehlt.dat", nowhere, services_), ArchiveMissingError);
-  EXPECT_EQ(services_.messages, (Names{"Das Archiv existiert nicht!"}));
-  EXPECT_EQ(services_.icons, (std::vector<MessageIcon>{MessageIcon::Critical}));
+  try {
+    ExtractFilesFromArchiv(tmp_ / "fehlt.dat", nowhere, progress_);
+    FAIL() << "no ArchiveMissingError";
+  } catch (const ArchiveMissingError& e) {
+    EXPECT_STREQ(e.what(), "Das Archiv existiert nicht!");
+  }
   EXPECT_FALSE(Exists(nowhere));
   // A folder is not an archive either.
-  EXPECT_THROW(ExtractFilesFromArchiv(dest_, dest_, services_), ArchiveMissingError);
+  EXPECT_THROW(ExtractFilesFromArchiv(dest_, dest_, progress_), ArchiveMissingError);
   EXPECT_TRUE(FolderNames(dest_).empty());
 }
 
@@ -153,7 +157,7 @@ TEST_F(UnpackTest, AFailedEntryKeepsTheEntriesBeforeItAndLeavesNoTemporaryFile) 
 
 TEST_F(UnpackTest, CancellingStopsAfterTheCurrentEntry) {
   WriteFile(archive_, ArchiveBytes({{"a.txt", "1"}, {"b.txt", "2"}}));
-  services_.on_pump = [this] { services_.cancel = true; };
+  progress_.on_yield = [this] { progress_.stop = true; };
   EXPECT_THROW(Unpack(), CancelledError);
   EXPECT_EQ(FolderNames(dest_), (Names{"a.txt"}));
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real Form1 with the real engine and real files; only the choices a
 // person makes in dialogs are scripted.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/form1.h"
 
 #include <QCloseEvent>
@@ -12,8 +13,8 @@
 
 #include "archive/pack.h"
 #include "archive/unpack.h"
-#include "platform/error.h"
-#include "platform/user_dialogs.h"
+#include "archive/errors.h"
+#include "platform/ui/user_dialogs.h"
 #include "window/bFolder.h"
 #include "window/progress_bar.h"
 #include "window/web_link.h"
@@ -217,8 +218,6 @@ std::optional<std::int32_t> Form1::RunArchiveOperation(Operation operation) {
   std::string failure;
   try {
     count = operation();
-  } catch (const ArchiveMissingError&) {
-    // Already reported by the unpacker; no completion message follows.
   } catch (const CancelledError&) {
     // The window is closing.
   } catch (const std::bad_alloc&) {
@@ -246,9 +245,8 @@ std::int32_t Form1::ExtractFilesFromArchiv(const QString& sArchiv, const QString
   return ordnerpack::ExtractFilesFromArchiv(ToNative(sArchiv), ToNative(sDestDir), *this);
 }
 
-void Form1::ReportProgress(std::int32_t nValue, std::int32_t nMin, std::int32_t nMax,
-                           bool bShowPercent) {
-  DrawProgress(*picProgress, nValue, nMin, nMax, bShowPercent);
+void Form1::FileDone(std::int32_t done, std::int32_t total) {
+  DrawProgress(*picProgress, done, 1, total, true);
 }
 
 void Form1::DrawProgress(PictureSurface& picBar, std::int32_t nValue, std::int32_t nMin,
@@ -256,7 +254,7 @@ void Form1::DrawProgress(PictureSurface& picBar, std::int32_t nValue, std::int32
   ordnerpack::DrawProgress(picBar, nValue, nMin, nMax, bShowPercent);
 }
 
-void Form1::PumpEvents() {
+void Form1::Yield() {
   // The engine offers the event loop a turn after every file. A turn costs
   // more than packing a small file, and the screen cannot show more than a
   // new picture every few milliseconds, so the window takes at most one turn

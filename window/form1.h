@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one window: folder chooser, mask, pack and unpack buttons,
 // the progress bar in the "Status" frame, and the maker's branding.
 #pragma once
@@ -8,9 +9,10 @@
 #include <chrono>
 #include <cstdint>
 
-#include "archive/window_services.h"
-#include "platform/common_dialog.h"
-#include "platform/picture_box.h"
+#include "archive/progress.h"
+#include "platform/ui/common_dialog.h"
+#include "platform/ui/message_icon.h"
+#include "platform/ui/picture_box.h"
 
 class QComboBox;
 class QGroupBox;
@@ -31,7 +33,7 @@ class ClickableLabel : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-class Form1 : public QWidget, public WindowServices {
+class Form1 : public QWidget, public Progress {
   Q_OBJECT
  public:
   explicit Form1(QWidget* parent = nullptr);
@@ -59,12 +61,11 @@ class Form1 : public QWidget, public WindowServices {
 
   bool IsBusy() const { return busy_; }
 
-  // WindowServices
-  void ReportProgress(std::int32_t nValue, std::int32_t nMin, std::int32_t nMax,
-                      bool bShowPercent) override;
-  void PumpEvents() override;
-  void ShowMessage(const std::string& text, MessageIcon icon) override;
-  bool CancelRequested() const override { return close_requested_; }
+  // Progress
+  void FileDone(std::int32_t done, std::int32_t total) override;
+  void Yield() override;
+  bool StopRequested() override { return close_requested_; }
+  void ShowMessage(const std::string& text, MessageIcon icon);
 
  public slots:
   void cmdOrdner_Click();

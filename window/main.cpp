@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 
-#include "platform/user_dialogs.h"
+#include "platform/ui/user_dialogs.h"
 #include "window/form1.h"
 
 int main(int argc, char** argv) {

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
 
-#include "platform/picture_box.h"
+#include "platform/ui/picture_box.h"
 
 namespace ordnerpack {
 

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/web_link.h"
 
 #include <QUrl>
 
-#include "platform/user_dialogs.h"
+#include "platform/ui/user_dialogs.h"
 
 namespace ordnerpack {
 

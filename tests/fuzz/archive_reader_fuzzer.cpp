@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: arbitrary bytes as an archive, read by list and by a
 // full unpack into a fresh destination. After each input nothing may exist
 // outside that destination and no temporary file may be left in it; any
@@ -16,17 +17,11 @@
 #include "archive/format.h"
 #include "archive/reader.h"
 #include "archive/unpack.h"
-#include "platform/codepage.h"
-#include "platform/error.h"
+#include "tests/support/quiet_progress.h"
+#include "platform/files/codepage.h"
+#include "platform/files/error.h"
 
 namespace {
-
-class QuietServices : public ordnerpack::WindowServices {
- public:
-  void ReportProgress(std::int32_t, std::int32_t, std::int32_t, bool) override {}
-  void PumpEvents() override {}
-  void ShowMessage(const std::string&, ordnerpack::MessageIcon) override {}
-};
 
 const std::string& Root() {
   static const std::string root = [] {
@@ -98,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ordnerpack::Error&) {
   }
   bool unpacked = false;
-  QuietServices services;
+  ordnerpack::testing::QuietProgress services;
   try {
     ordnerpack::ExtractFilesFromArchiv(archive, dest, services);
     unpacked = true;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choices a person makes in dialogs, scripted for window tests: each
 // dialog takes the next answer from its queue and records how it was asked.
 #pragma once
@@ -9,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/user_dialogs.h"
+#include "platform/ui/user_dialogs.h"
 
 namespace ordnerpack::testing {
 

@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the tests: a fresh folder per test, whole-file I/O, and
-// window services that record what the engine sends.
+// a caller that records what the engine reports.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/window_services.h"
+#include "archive/progress.h"
 
 namespace ordnerpack::testing {
 
@@ -43,35 +44,23 @@ std::string Entry(const std::string& stored_name, const std::string& content);
 std::string ArchiveBytes(const std::vector<std::pair<std::string, std::string>>& entries);
 
 struct ProgressReport {
-  std::int32_t value, min, max;
-  bool show_percent;
-  bool operator==(const ProgressReport& o) const {
-    return value == o.value && min == o.min && max == o.max && show_percent == o.show_percent;
-  }
+  std::int32_t done, total;
+  bool operator==(const ProgressReport& o) const { return done == o.done && total == o.total; }
 };
 
-class RecordingServices : public WindowServices {
+class RecordingProgress : public Progress {
  public:
-  void ReportProgress(std::int32_t nValue, std::int32_t nMin, std::int32_t nMax,
-                      bool bShowPercent) override {
-    reports.push_back({nValue, nMin, nMax, bShowPercent});
+  void FileDone(std::int32_t done, std::int32_t total) override { reports.push_back({done, total}); }
+  void Yield() override {
+    ++yields;
+    if (on_yield) on_yield();
   }
-  void PumpEvents() override {
-    ++pumps;
-    if (on_pump) on_pump();
-  }
-  void ShowMessage(const std::string& text, MessageIcon icon) override {
-    messages.push_back(text);
-    icons.push_back(icon);
-  }
-  bool CancelRequested() const override { return cancel; }
+  bool StopRequested() override { return stop; }
 
   std::vector<ProgressReport> reports;
-  std::vector<std::string> messages;
-  std::vector<MessageIcon> icons;
-  int pumps = 0;
-  bool cancel = false;
-  std::function<void()> on_pump;
+  int yields = 0;
+  bool stop = false;
+  std::function<void()> on_yield;
 };
 
 }  // namespace ordnerpack::testing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // screen-grab FILE [X Y W H]: saves what the X screen shows (or a part of it)
 // as PNG. Used with Xvfb to take a picture of the real window.
 #include <QGuiApplication>

@@ -1,4 +1,5 @@
-#include "platform/picture_box.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/picture_box.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture box in the manner of the classic toolkits: a sunken box in the
 // button-face colour with a handful of drawing primitives in logical pixels.
 // With AutoRedraw on, drawings go to a backing image that survives repaints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File masks with the wildcards * and ?, matched the way Windows users know:
 // case-insensitive, "*.*" and "name.*" also match names without a dot, a
 // trailing "." matches only names without a dot, an empty mask matches all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Failures of the file services and of the archive engine. Every failure
 // carries a finished German message that names what failed and which file;
 // callers show it as it is.
@@ -11,19 +12,6 @@ namespace ordnerpack {
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// Raised after the engine has already shown "Das Archiv existiert nicht!"
-// through the message-box service, so callers can tell it from an empty archive.
-class ArchiveMissingError : public Error {
- public:
-  using Error::Error;
-};
-
-// Raised when the caller asked to stop a running operation (window closed).
-class CancelledError : public Error {
- public:
-  using Error::Error;
 };
 
 // German text for an errno value, in the words a German desktop uses.

@@ -1,4 +1,5 @@
-#include "platform/file_system.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/files/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,9 +11,9 @@
 #include <memory>
 #include <random>
 
-#include "platform/codepage.h"
-#include "platform/error.h"
-#include "platform/mask.h"
+#include "platform/files/codepage.h"
+#include "platform/files/error.h"
+#include "platform/files/mask.h"
 
 namespace ordnerpack {
 

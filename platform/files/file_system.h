@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-system services of the archive engine, on POSIX. Every handle is
 // RAII; every failure is an Error with a German message naming the file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save and open dialogs as one component that keeps its settings and its
 // last file name from one use to the next.
 #pragma once

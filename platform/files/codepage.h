@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between the host's UTF-8 file names and Windows-1252, the 8-bit
 // code page in which archives store names.
 #pragma once

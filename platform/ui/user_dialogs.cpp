@@ -1,4 +1,5 @@
-#include "platform/user_dialogs.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/user_dialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>

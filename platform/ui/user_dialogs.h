@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything in which a person makes a choice: file and folder dialogs,
 // message boxes, and the browser that opens a link. The window reaches them
 // through CurrentDialogs(); tests install a scripted double.
@@ -7,7 +8,7 @@
 #include <QUrl>
 #include <optional>
 
-#include "platform/message_icon.h"
+#include "platform/ui/message_icon.h"
 
 class QWidget;
 

@@ -1,8 +1,9 @@
-#include "platform/common_dialog.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/common_dialog.h"
 
 #include <QStringList>
 
-#include "platform/user_dialogs.h"
+#include "platform/ui/user_dialogs.h"
 
 namespace ordnerpack {
 

@@ -1,7 +1,8 @@
-#include "platform/mask.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/files/mask.h"
 
-#include "platform/codepage.h"
-#include "platform/error.h"
+#include "platform/files/codepage.h"
+#include "platform/files/error.h"
 
 namespace ordnerpack {
 namespace {

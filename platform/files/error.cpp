@@ -1,4 +1,5 @@
-#include "platform/error.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/files/error.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The failures that belong to the archive operations themselves; every other
+// failure is a plain Error from the file services.
+#pragma once
+
+#include "platform/files/error.h"
+
+namespace ordnerpack {
+
+// The archive to unpack is not there; its message is the one a user sees.
+class ArchiveMissingError : public Error {
+ public:
+  ArchiveMissingError() : Error("Das Archiv existiert nicht!") {}
+};
+
+// The caller asked to stop a running operation (window closed, a signal).
+class CancelledError : public Error {
+ public:
+  using Error::Error;
+};
+
+}  // namespace ordnerpack

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a running pack or unpack tells its caller and asks of it. The engine
+// never shows anything itself: each front end decides what a finished file
+// looks like, what it does when offered a turn, and when to stop.
+#pragma once
+
+#include <cstdint>
+
+#include "archive/errors.h"
+
+namespace ordnerpack {
+
+class Progress {
+ public:
+  virtual ~Progress() = default;
+
+  // `done` of `total` files are finished; sent once per file, in order.
+  virtual void FileDone(std::int32_t done, std::int32_t total) = 0;
+  // Offered after every file and between blocks of a large one, so that a
+  // window can repaint and handle clicks.
+  virtual void Yield() = 0;
+  // Asked after every Yield; true stops the run (CancelledError), which then
+  // leaves what a failure leaves.
+  virtual bool StopRequested() = 0;
+};
+
+// Gives the caller its turn, then stops the operation (CancelledError with
+// `stopped_text`) if the caller asked for that meanwhile.
+inline void YieldAndCheckStop(Progress& progress, const char* stopped_text) {
+  progress.Yield();
+  if (progress.StopRequested()) throw CancelledError(stopped_text);
+}
+
+}  // namespace ordnerpack
