@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Signals that end a run cleanly. SIGINT, SIGTERM and SIGHUP become a stop
+// request: a running pack or unpack sees it at its next file or block and
+// ends the way a cancel does, and the program then ends with the signal's own
+// status. A second such signal ends the program at once, for a run that
+// waits on something that never comes (a FIFO nobody reads). SIGXFSZ is
+// ignored, so that a file size limit makes a write fail with EFBIG and the
+// run fails with its usual message instead of dying.
+#pragma once
+
+namespace ordnerpack {
+
+// Installs the handlers and ignores SIGXFSZ; call once, early in main.
+void InstallStopSignals();
+
+// The signal that asked to stop, or 0.
+int StopSignalReceived();
+
+// A descriptor that becomes readable when a stop signal arrives, for an event
+// loop that must notice it while no run is going on; -1 before installation.
+int StopSignalNotifier();
+
+// Restores the default action of the received signal and raises it again, so
+// that the parent sees the usual status; returns when no signal was received.
+void RaiseStopSignalAgain();
+
+}  // namespace ordnerpack
