@@ -79,8 +79,7 @@ TEST_F(PackTest, EntriesFollowTheFolderOrderWithOneReportPerFile) {
   for (const auto& name : DirectoryOrder()) expected += Entry(name, ReadFile(source_ + "/" + name));
   EXPECT_EQ(ReadFile(archive_), expected);
   ASSERT_EQ(progress_.reports.size(), 40u);
-  for (int i = 0; i < 40; ++i)
-    EXPECT_EQ(progress_.reports[i], (ProgressReport{i + 1, 40}));
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(progress_.reports[i], (ProgressReport{i + 1, 40}));
 }
 
 TEST_F(PackTest, ContentIsStoredUnalteredWhateverItsSize) {

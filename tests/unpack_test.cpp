@@ -61,9 +61,7 @@ TEST_F(UnpackTest, RoundTripGivesBackNamesOrderAndBytes) {
   for (const auto& entry : listed) {
     EXPECT_EQ(ReadFile(source + "/" + entry.name).size(), static_cast<std::size_t>(entry.size));
   }
-  EXPECT_EQ(progress_.reports,
-            (std::vector<ProgressReport>{
-                {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+  EXPECT_EQ(progress_.reports, (std::vector<ProgressReport>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
 }
 
 TEST_F(UnpackTest, ArchivesWrittenOnWindowsUnpackByteForByte) {

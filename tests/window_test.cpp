@@ -12,7 +12,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
+#include <cstdlib>
 
+#include "platform/files/stop_signals.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 #include "window/clickable_label.h"
@@ -402,6 +405,56 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"EscapeUnpackJa", Command::kUnpack, Request::kEscape, true},
                       StopCase{"EscapeUnpackNein", Command::kUnpack, Request::kEscape, false}),
     [](const ::testing::TestParamInfo<StopCase>& param) { return param.param.title; });
+
+TEST_F(WindowTest, ATerminationSignalDuringARunStopsItWithoutAskingAndClosesTheWindow) {
+  // The child process installs the handlers and raises SIGTERM during the
+  // run; it must end by that signal, after the window closed, with nothing
+  // asked and nothing shown (else it exits with 3).
+  GTEST_FLAG_SET(death_test_style, "fast");
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "f" + std::to_string(100 + i);
+    WriteFile(source_ + "/" + name, "x");
+    entries.emplace_back(name, "x");
+  }
+  const auto raise_during_the_run = [this] {
+    dialogs_.on_file_dialog = [] { QTimer::singleShot(0, [] { std::raise(SIGTERM); }); };
+  };
+  const auto end_as_main_does = [this] {
+    if (form_.isVisible() || !dialogs_.questions.empty() || !dialogs_.messages.empty()) {
+      std::_Exit(3);
+    }
+    RaiseStopSignalAgain();
+    std::_Exit(4);
+  };
+
+  WriteFile(archive_, "altes Archiv");
+  ChooseSource(source_);
+  dialogs_.save_answers.push_back(Q(archive_));
+  raise_during_the_run();
+  EXPECT_EXIT(
+      {
+        InstallStopSignals();
+        form_.cmdMakeArchiv->click();
+        end_as_main_does();
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(ReadFile(archive_), "altes Archiv");
+  EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle", "ziel"}));
+
+  WriteFile(archive_, ArchiveBytes(entries));
+  dialogs_.open_answers.push_back(Q(archive_));
+  dialogs_.folder_answers.push_back(Q(dest_));
+  raise_during_the_run();
+  EXPECT_EXIT(
+      {
+        InstallStopSignals();
+        form_.cmdExtractArchiv->click();
+        end_as_main_does();
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(FolderNames(dest_), (Names{"f100"}));
+}
 
 TEST_F(WindowTest, EscapeOutsideARunAsksNothing) {
   QTest::keyClick(&form_, Qt::Key_Escape);

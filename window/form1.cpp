@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -244,7 +245,10 @@ void Form1::cmdExtractArchiv_Click() {
   CommonDialog1.CancelError = true;
   CommonDialog1.Filter = QStringLiteral("Archiv-Datei (*.dat)|*.dat");
   if (!CommonDialog1.ShowOpen()) return;
-  const QString sArchiv = CommonDialog1.FileName;
+  UnpackArchive(CommonDialog1.FileName);
+}
+
+void Form1::UnpackArchive(const QString& sArchiv) {
   const QString sDestDir = ChooseFolder(QStringLiteral("Bitte Ziel-Verzeichnis auswählen:"), this);
   if (sDestDir.isEmpty()) return;
   const auto count = RunArchiveOperation(
@@ -254,6 +258,37 @@ void Form1::cmdExtractArchiv_Click() {
   ShowMessage(QString::number(*count) + QStringLiteral(" Dateien nach ") + sDestDir +
                   QStringLiteral(" extrahiert!"),
               MessageIcon::Information);
+}
+
+void Form1::OpenArguments(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  if (paths.size() > 1) {
+    ShowMessage(QStringLiteral("Es wurden ") + QString::number(paths.size()) +
+                    QStringLiteral(" Ordner oder Dateien angegeben; Ordnerpack öffnet nur einen "
+                                   "Ordner oder eine Archivdatei."),
+                MessageIcon::Critical);
+    return;
+  }
+  if (!QFileInfo::exists(paths[0])) {
+    ShowMessage(QStringLiteral("Der Ordner oder die Datei »") + paths[0] +
+                    QStringLiteral("« existiert nicht."),
+                MessageIcon::Critical);
+    return;
+  }
+  OpenPath(paths[0]);
+}
+
+void Form1::OpenPath(const QString& path) {
+  if (IsBusy()) return;
+  const QFileInfo info(path);
+  const QString absolute = QDir::cleanPath(info.absoluteFilePath());
+  if (info.isDir()) {
+    txtOrdner->setText(absolute);
+    return;
+  }
+  // Later dialogs start with this archive, as after choosing it in one.
+  CommonDialog1.FileName = absolute;
+  UnpackArchive(absolute);
 }
 
 std::optional<std::int32_t> Form1::RunArchiveOperation(

@@ -46,6 +46,14 @@ class Form1 : public QWidget {
   ClickableLabel* lblURL = nullptr;
   CommonDialog CommonDialog1{this};
 
+  // Starts as the command line asks: with no path the window waits; with one
+  // it opens that path (OpenPath); more than one, or one that does not exist,
+  // is a message and then the window as usual.
+  void OpenArguments(const QStringList& paths);
+  // A folder becomes the folder to pack; a file is unpacked as an archive,
+  // with the folder chooser asking for the destination.
+  void OpenPath(const QString& path);
+
   // The running pack or unpack, or nullptr between runs.
   WindowProgress* CurrentRun() const { return run_; }
   bool IsBusy() const { return run_ != nullptr; }
@@ -69,6 +77,8 @@ class Form1 : public QWidget {
   void Form_Load();
   void txtOrdner_Change();
   void OpenLink(const QString& sURL);
+  // The unpack command from the point where the archive is known.
+  void UnpackArchive(const QString& sArchiv);
 
   std::int32_t SaveFilesToArchiv(const QString& sPath, const QString& sArchiv,
                                  const QString& sPattern, Progress& progress);

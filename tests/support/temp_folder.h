@@ -50,7 +50,9 @@ struct ProgressReport {
 
 class RecordingProgress : public Progress {
  public:
-  void FileDone(std::int32_t done, std::int32_t total) override { reports.push_back({done, total}); }
+  void FileDone(std::int32_t done, std::int32_t total) override {
+    reports.push_back({done, total});
+  }
   void Yield() override {
     ++yields;
     if (on_yield) on_yield();
