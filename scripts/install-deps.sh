@@ -5,7 +5,7 @@
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config \
-  qt6-base-dev qt6-translations-l10n libgl-dev \
+  qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang clang-format clang-tidy libclang-rt-dev \
   xvfb xauth fonts-dejavu-core fonts-liberation2 hyperfine python3 time"

@@ -5,14 +5,18 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <new>
 
 #include "archive/errors.h"
@@ -198,6 +202,11 @@ void Form1::ConnectControls() {
   setTabOrder(cmdMakeArchiv, cmdExtractArchiv);
   setTabOrder(cmdExtractArchiv, picProgress);
 
+  // Every drop on the window, also on the two fields, opens what it carries.
+  setAcceptDrops(true);
+  txtOrdner->setAcceptDrops(false);
+  cmbPattern->setAcceptDrops(false);
+  cmbPattern->lineEdit()->setAcceptDrops(false);
   for (QPushButton* button : {cmdOrdner, cmdMakeArchiv, cmdExtractArchiv}) {
     button->installEventFilter(this);
   }
@@ -383,6 +392,41 @@ void Form1::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+QString Form1::DroppablePath(const QMimeData* carried) const {
+  if (IsBusy() || carried == nullptr || !carried->hasUrls()) return QString();
+  const QList<QUrl> urls = carried->urls();
+  if (urls.size() != 1 || !urls[0].isLocalFile()) return QString();
+  const QString path = urls[0].toLocalFile();
+  return QFileInfo::exists(path) ? path : QString();
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppablePath(event->mimeData()).isEmpty()) {
+    event->ignore();  // the pointer shows that this cannot be dropped here
+    return;
+  }
+  event->acceptProposedAction();
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event) {
+  if (DroppablePath(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+  const QString path = DroppablePath(event->mimeData());
+  if (path.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // The drag ends first; an unpack asks for its destination afterwards.
+  QTimer::singleShot(0, this, [this, path] { OpenPath(path); });
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

@@ -17,6 +17,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 
 namespace ordnerpack {
@@ -68,6 +69,9 @@ class Form1 : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -79,6 +83,9 @@ class Form1 : public QWidget {
   void OpenLink(const QString& sURL);
   // The unpack command from the point where the archive is known.
   void UnpackArchive(const QString& sArchiv);
+  // The one existing local folder or file a drag carries, or "" when it
+  // carries anything else or a run is busy: such a drop is refused.
+  QString DroppablePath(const QMimeData* carried) const;
 
   std::int32_t SaveFilesToArchiv(const QString& sPath, const QString& sArchiv,
                                  const QString& sPattern, Progress& progress);
