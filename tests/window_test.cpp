@@ -113,8 +113,12 @@ TEST_F(WindowTest, FocusStartsInTheFolderFieldAndTabFollowsTheOrder) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
   EXPECT_EQ(QApplication::focusWidget(), form_.txtOrdner);
   form_.cmdMakeArchiv->setEnabled(true);  // a disabled button takes no focus
-  const std::vector<QWidget*> order = {form_.cmdOrdner, form_.cmbPattern, form_.cmdMakeArchiv,
-                                       form_.cmdExtractArchiv, form_.txtOrdner};
+  const std::vector<QWidget*> order = {form_.cmdOrdner,
+                                       form_.cmbPattern,
+                                       form_.cmdMakeArchiv,
+                                       form_.cmdExtractArchiv,
+                                       static_cast<QWidget*>(form_.lblURL),
+                                       form_.txtOrdner};
   for (QWidget* expected : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget* focused = QApplication::focusWidget();

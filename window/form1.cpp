@@ -26,6 +26,7 @@
 #include "ordnerpack/version.h"
 #include "platform/files/stop_signals.h"
 #include "platform/ui/user_dialogs.h"
+#include "window/accessibility.h"
 #include "window/bFolder.h"
 #include "window/clickable_label.h"
 #include "window/progress_box.h"
@@ -108,6 +109,7 @@ QString UnpackStoppedText(const WindowProgress& run, const QString& sArchiv,
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
   RegisterPictures();
+  InstallAccessibility();
   setWindowTitle(QStringLiteral("Eigene Datei-Archive erstellen"));
   setWindowIcon(QIcon(QStringLiteral(":/ordnerpack.png")));
   setFont(WindowFont(8.25));
@@ -164,12 +166,14 @@ void Form1::CreateControls() {
   Image3->setPixmap(QPixmap(QStringLiteral(":/logo.gif")));
   Image3->setCursor(Qt::PointingHandCursor);
   Image3->setToolTip(QString::fromUtf8(kWebAddress));
+  Image3->setAccessibleName(QStringLiteral("Logo von Ordnerpack"));
   lblCopyright[0] = MakeLabel(this, QStringLiteral("© 2026 Ordnerpack-Projekt & Mitwirkende"));
   lblURL = new ClickableLabel(QString::fromUtf8(kWebAddress), this);
   lblURL->setTextFormat(Qt::PlainText);
   lblURL->setFont(WindowFont(8.25, true, true));
   SetTextColor(lblURL, QColor(0x00, 0x00, 0x80));
   lblURL->setCursor(Qt::PointingHandCursor);
+  lblURL->setFocusPolicy(Qt::TabFocus);  // reached with Tab, opened with Enter or Space
   lblCopyright[1] = MakeLabel(this, QStringLiteral("Freie Software"));
 }
 
@@ -201,6 +205,10 @@ void Form1::ConnectControls() {
   setTabOrder(cmbPattern, cmdMakeArchiv);
   setTabOrder(cmdMakeArchiv, cmdExtractArchiv);
   setTabOrder(cmdExtractArchiv, picProgress);
+  setTabOrder(picProgress, lblURL);
+  // Screen readers name the two fields by the labels beside them.
+  Label2[0]->setBuddy(txtOrdner);
+  Label2[1]->setBuddy(cmbPattern);
 
   // Every drop on the window, also on the two fields, opens what it carries.
   setAcceptDrops(true);
