@@ -3,6 +3,7 @@
 
 #include "archive/reader.h"
 #include "platform/files/codepage.h"
+#include "platform/files/commit_queue.h"
 #include "platform/files/directory.h"
 #include "platform/files/error.h"
 #include "platform/files/file_handle.h"
@@ -30,14 +31,24 @@ std::int32_t ExtractFilesFromInput(InputFile& archive, const std::string& shown,
   const auto yield_and_check = [&progress] {
     YieldAndCheckStop(progress, "Das Entpacken wurde abgebrochen.");
   };
-  for (std::int32_t i = 1; i <= count; ++i) {
-    const ArchiveEntry entry = reader.ReadEntryHeader(i);
-    OutputFile output(destination, entry.name, DisplayName(folder + entry.name));
-    reader.CopyContentTo(entry, output, yield_and_check);
-    output.Commit();
-    progress.FileDone(i, count);
-    yield_and_check();
+  CommitQueue committed;
+  try {
+    for (std::int32_t i = 1; i <= count; ++i) {
+      const ArchiveEntry entry = reader.ReadEntryHeader(i);
+      auto output =
+          std::make_unique<OutputFile>(destination, entry.name, DisplayName(folder + entry.name));
+      reader.CopyContentTo(entry, *output, yield_and_check);
+      committed.Push(std::move(output));
+      progress.FileDone(i, count);
+      yield_and_check();
+    }
+  } catch (...) {
+    // An earlier entry that could not be put under its name is the failure
+    // to report; otherwise the entries before this one are kept.
+    committed.Finish();
+    throw;
   }
+  committed.Finish();
   return count;
 }
 

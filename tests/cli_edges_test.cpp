@@ -251,7 +251,9 @@ TEST_F(CliEdgesTest, SignalsAndFileSizeLimitsLeaveNothingHalfWritten) {
     const std::string err = ReadFile(io_ / "err");
     if (c.signal != 0) {
       EXPECT_EQ(end.signal, c.signal) << err;
-      if (c.signal != SIGKILL) EXPECT_EQ(err, "");
+      if (c.signal != SIGKILL) {
+        EXPECT_EQ(err, "");
+      }
     } else {
       EXPECT_EQ(end.exit_code, 1);
       const std::string file = c.pack ? "Archivdatei »" + archive_ : "Datei »" + dest_ + "/datei";
@@ -264,7 +266,9 @@ TEST_F(CliEdgesTest, SignalsAndFileSizeLimitsLeaveNothingHalfWritten) {
     EXPECT_EQ(Debris(tmp_.path()), Names{});
     EXPECT_EQ(Debris(dest_), Names{});
     ExpectOnlyCompleteFiles(dest_);
-    if (!c.pack) EXPECT_LT(FolderNames(dest_).size(), static_cast<std::size_t>(kFiles));
+    if (!c.pack) {
+      EXPECT_LT(FolderNames(dest_).size(), static_cast<std::size_t>(kFiles));
+    }
   }
 }
 

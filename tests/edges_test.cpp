@@ -77,7 +77,9 @@ TEST_F(EdgesTest, AReplacedFileKeepsItsPermissionsAndOwner) {
     if (c.old_mode != 0) {
       WriteFile(target, "alt");
       ASSERT_EQ(::chmod(target.c_str(), c.old_mode), 0);
-      if (root) ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+      if (root) {
+        ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+      }
     }
     if (c.pack) {
       ASSERT_EQ(SaveFilesToArchiv(source_, archive_, "*.*", progress_), 1);

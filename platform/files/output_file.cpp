@@ -50,7 +50,9 @@ OutputFile::OutputFile(const Directory& dir, const std::string& name, std::strin
       shown_(std::move(shown)),
       noun_(noun),
       write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden") {
-  Create();
+  // Many new files in a row: what is at the name is looked at only when
+  // linking the new file in finds the name taken.
+  Create(false);
 }
 
 OutputFile::OutputFile(Directory&& dir, const std::string& name, std::string shown,
@@ -61,16 +63,20 @@ OutputFile::OutputFile(Directory&& dir, const std::string& name, std::string sho
       shown_(std::move(shown)),
       noun_(noun),
       write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden") {
-  Create();
+  // An archive that may not be replaced is refused before it is written.
+  Create(true);
 }
 
 OutputFile::OutputFile(FileHandle stream, std::string shown, const char* noun)
     : shown_(std::move(shown)),
       noun_(noun),
       write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden"),
-      handle_(std::move(stream)) {
+      handle_(std::move(stream)) {}
+
+std::optional<FileId> OutputFile::id() const {
   struct stat st {};
-  if (::fstat(handle_.get(), &st) == 0 && S_ISREG(st.st_mode)) id_ = FileId{st.st_dev, st.st_ino};
+  if (::fstat(handle_.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
 }
 
 OutputFile::~OutputFile() {
@@ -121,39 +127,54 @@ void OutputFile::ThrowCreateFailed(int errnum) const {
 
 void OutputFile::ThrowWriteFailed(int errnum) const { ThrowSystemError(write_failed_, errnum); }
 
-void OutputFile::Create() {
-  const int dir = dir_->fd();
-  unsigned mode = 0666;
-  struct stat old {};
-  const bool keep_old = ::fstatat(dir, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!keep_old && errno != ENOENT) ThrowCreateFailed(errno);
-  if (keep_old) {
-    if (S_ISDIR(old.st_mode)) {
-      throw Error(noun_ + " " + Quoted(shown_) +
-                  " kann nicht angelegt werden: Es gibt dort bereits einen Ordner dieses Namens.");
-    }
-    if (S_ISREG(old.st_mode) && (old.st_mode & 0222) == 0) {
-      throw Error(noun_ + " " + Quoted(shown_) +
-                  " ist schreibgeschützt und kann nicht ersetzt werden.");
-    }
-    existed_ = true;
-    // Only the permission bits carry over: a set-user-ID bit on replaced
-    // content would be a gift to whoever wrote the archive.
-    if (S_ISREG(old.st_mode)) mode = old.st_mode & 0777;
-  }
+void OutputFile::Create(bool inspect_now) {
+  if (inspect_now) InspectExisting();
   if (UnnamedFilesUsable()) {
-    handle_ = FileHandle(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    handle_ = FileHandle(::openat(dir_->fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (!handle_.valid() && !UnnamedFilesUnsupported(errno)) ThrowCreateFailed(errno);
   }
-  if (!handle_.valid()) CreateNamed(mode);
-  if (keep_old && S_ISREG(old.st_mode)) {
-    // Owner and group where the process may set them; the mode exactly, as
-    // the umask has narrowed it at creation. chown first: it clears bits.
-    [[maybe_unused]] const int owner_kept = ::fchown(handle_.get(), old.st_uid, old.st_gid);
-    [[maybe_unused]] const int mode_kept = ::fchmod(handle_.get(), mode);
+  if (handle_.valid()) {
+    if (inspected_) TakeOverOld();
+    return;
   }
-  struct stat st {};
-  if (::fstat(handle_.get(), &st) == 0) id_ = FileId{st.st_dev, st.st_ino};
+  // A named file is created under a hidden name, so what it replaces must be
+  // known now.
+  if (!inspected_) InspectExisting();
+  CreateNamed(0666);
+  TakeOverOld();
+}
+
+void OutputFile::InspectExisting() {
+  struct stat old {};
+  inspected_ = true;
+  if (::fstatat(dir_->fd(), name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) ThrowCreateFailed(errno);
+    return;
+  }
+  if (S_ISDIR(old.st_mode)) {
+    throw Error(noun_ + " " + Quoted(shown_) +
+                " kann nicht angelegt werden: Es gibt dort bereits einen Ordner dieses Namens.");
+  }
+  if (S_ISREG(old.st_mode) && (old.st_mode & 0222) == 0) {
+    throw Error(noun_ + " " + Quoted(shown_) +
+                " ist schreibgeschützt und kann nicht ersetzt werden.");
+  }
+  existed_ = true;
+  if (S_ISREG(old.st_mode)) {
+    // Only the permission bits carry over: a set-user-ID bit on replaced
+    // content would be a gift to whoever wrote the archive.
+    old_mode_ = old.st_mode & 0777;
+    old_uid_ = old.st_uid;
+    old_gid_ = old.st_gid;
+  }
+}
+
+void OutputFile::TakeOverOld() {
+  if (!old_mode_) return;
+  // Owner and group where the process may set them, then the mode exactly,
+  // as the umask has narrowed it at creation; chown first, as it clears bits.
+  [[maybe_unused]] const int owner_kept = ::fchown(handle_.get(), old_uid_, old_gid_);
+  [[maybe_unused]] const int mode_kept = ::fchmod(handle_.get(), *old_mode_);
 }
 
 void OutputFile::CreateNamed(unsigned mode) {
@@ -207,6 +228,8 @@ void OutputFile::Commit() {
       return;
     }
     if (errno != EEXIST) ThrowWriteFailed(errno);
+    InspectExisting();
+    TakeOverOld();
   }
   // Replacing: under a hidden name first, then renamed over the old file in
   // one step, so the name always holds the old file or the new one.

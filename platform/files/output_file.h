@@ -49,14 +49,18 @@ class OutputFile {
   void Commit();
 
   // The file being written, when it is a regular file.
-  std::optional<FileId> id() const { return id_; }
+  std::optional<FileId> id() const;
   const std::string& write_failed() const { return write_failed_; }
   int fd() const { return handle_.get(); }
 
  private:
   OutputFile(Directory&& dir, const std::string& name, std::string shown, const char* noun);
   OutputFile(FileHandle stream, std::string shown, const char* noun);
-  void Create();
+  void Create(bool inspect_now);
+  // Decides from what is at the name now how it is replaced; throws for a
+  // folder and a file without write permission.
+  void InspectExisting();
+  void TakeOverOld();
   void CreateNamed(unsigned mode);
   void LinkUnderHiddenName();
   [[noreturn]] void ThrowCreateFailed(int errnum) const;
@@ -69,9 +73,12 @@ class OutputFile {
   std::string noun_;
   std::string write_failed_;
   FileHandle handle_;
-  std::optional<FileId> id_;
   std::string temp_name_;  // the hidden name of a named new file
   bool existed_ = false;   // an old file of the name is to be replaced
+  bool inspected_ = false;
+  std::optional<unsigned> old_mode_;  // of a regular file being replaced
+  unsigned old_uid_ = 0;
+  unsigned old_gid_ = 0;
   bool committed_ = false;
 };
 
