@@ -257,7 +257,19 @@ TEST_F(FaultTest, ADestinationRemovedDuringAnUnpackIsAClearFailure) {
   WriteFile(archive_, ArchiveBytes({{"a", "1"}, {"b", "2"}}));
   progress_.on_yield = [&] { std::filesystem::remove_all(dest_); };
   const std::string error = ErrorOf([&] { ExtractFilesFromArchiv(archive_, dest_, progress_); });
-  EXPECT_NE(error.find("»" + dest_ + "/b« kann nicht angelegt werden"), std::string::npos) << error;
+  // Files are put under their names behind the writing, so the first file
+  // that can no longer be created or named there is the one reported.
+  const std::pair<const char*, const char*> expected[] = {
+      {"/a", " kann nicht geschrieben werden"},
+      {"/b", " kann nicht angelegt werden"},
+      {"/b", " kann nicht geschrieben werden"},
+  };
+  bool named = false;
+  for (const auto& [file, what] : expected) {
+    named = named || error == "Die Datei »" + dest_ + file + "«" + what +
+                                  ": Datei oder Verzeichnis nicht gefunden";
+  }
+  EXPECT_TRUE(named) << error;
   EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle"}));
 }
 
