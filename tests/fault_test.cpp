@@ -255,7 +255,11 @@ TEST_F(FaultTest, AFileThatChangesWhileItIsCopiedFailsThePack) {
 
 TEST_F(FaultTest, ADestinationRemovedDuringAnUnpackIsAClearFailure) {
   WriteFile(archive_, ArchiveBytes({{"a", "1"}, {"b", "2"}}));
-  progress_.on_yield = [&] { std::filesystem::remove_all(dest_); };
+  progress_.on_yield = [&] {
+    // The first file may be put under its name while the folder goes.
+    std::error_code ignored;
+    while (std::filesystem::exists(dest_)) std::filesystem::remove_all(dest_, ignored);
+  };
   const std::string error = ErrorOf([&] { ExtractFilesFromArchiv(archive_, dest_, progress_); });
   // Files are put under their names behind the writing, so the first file
   // that can no longer be created or named there is the one reported.
