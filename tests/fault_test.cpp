@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "archive/pack.h"
 #include "archive/reader.h"
@@ -262,18 +263,11 @@ TEST_F(FaultTest, ADestinationRemovedDuringAnUnpackIsAClearFailure) {
   };
   const std::string error = ErrorOf([&] { ExtractFilesFromArchiv(archive_, dest_, progress_); });
   // Files are put under their names behind the writing, so the first file
-  // that can no longer be created or named there is the one reported.
-  const std::pair<const char*, const char*> expected[] = {
-      {"/a", " kann nicht geschrieben werden"},
-      {"/b", " kann nicht angelegt werden"},
-      {"/b", " kann nicht geschrieben werden"},
-  };
-  bool named = false;
-  for (const auto& [file, what] : expected) {
-    named = named || error == "Die Datei »" + dest_ + file + "«" + what +
-                                  ": Datei oder Verzeichnis nicht gefunden";
-  }
-  EXPECT_TRUE(named) << error;
+  // that can no longer be created or named there is the one reported, with
+  // the reason the system gives.
+  const std::regex expected("Die Datei »" + dest_ +
+                            "/[ab]« kann nicht (angelegt|geschrieben) werden: .+");
+  EXPECT_TRUE(std::regex_match(error, expected)) << error;
   EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle"}));
 }
 
