@@ -130,7 +130,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
   }
   const CliRun help = Cli({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("ordnerpack-cli pack [--mask MASKE] ORDNER ARCHIV"), std::string::npos);
+  EXPECT_NE(help.out.find("ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV"), std::string::npos);
 }
 
 }  // namespace

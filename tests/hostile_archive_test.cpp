@@ -47,7 +47,7 @@ std::vector<HostileCase> HostileCases() {
       {"sub folder", Int32(1) + Entry("a/b", "x"), "unzulässigen Dateinamen", {}},
       {"backslash", Int32(1) + Entry("..\\x", "x"), "unzulässigen Dateinamen", {}},
       {"drive colon", Int32(1) + Entry("C:x", "x"), "unzulässigen Dateinamen", {}},
-      {"NUL byte", Int32(1) + Entry(std::string("a\0.txt", 6), "x"), "»a\\x00.txt«", {}},
+      {"NUL byte", Int32(1) + Entry(std::string("a\0.txt", 6), "x"), "»a\\000.txt«", {}},
       {"unsafe after safe",
        Int32(2) + Entry("gut.txt", "1") + Entry("../x", "2"),
        "Eintrag 2 von 2",

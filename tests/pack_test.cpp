@@ -163,12 +163,10 @@ TEST_F(PackTest, AnOlderArchiveIsReplacedWhole) {
   WriteFile(source_ + "/a.txt", "abc");
   ASSERT_EQ(Pack(), 1);
   EXPECT_EQ(ReadFile(archive_).size(), 18u);
-  // Replaced files get the usual permissions, not those of the old one or a temp file.
+  // The replacement keeps the old archive's permissions: a private one stays private.
   struct stat st {};
   ASSERT_EQ(::stat(archive_.c_str(), &st), 0);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(PackTest, AReadOnlyArchiveIsLeftAsItWas) {

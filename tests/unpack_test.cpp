@@ -135,8 +135,7 @@ TEST_F(UnpackTest, AMissingDestinationIsAClearError) {
     Unpack(tmp_ / "fehlt");
     FAIL();
   } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("»" + tmp_ / "fehlt/" + "«"), std::string::npos)
-        << e.what();
+    EXPECT_EQ(std::string(e.what()), "Der Zielordner »" + tmp_ / "fehlt" + "« existiert nicht.");
   }
 }
 
