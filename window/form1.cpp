@@ -20,10 +20,11 @@
 #include <new>
 
 #include "archive/errors.h"
+#include "archive/messages.h"
 #include "archive/pack.h"
-#include "archive/reader.h"
 #include "archive/unpack.h"
 #include "ordnerpack/version.h"
+#include "platform/files/codepage.h"
 #include "platform/files/stop_signals.h"
 #include "platform/ui/user_dialogs.h"
 #include "window/accessibility.h"
@@ -79,30 +80,30 @@ QString Sentence(QString text) {
   return text;
 }
 
+// A path as messages show it: control characters escaped.
+QString Shown(const QString& path) { return QString::fromStdString(DisplayName(ToNative(path))); }
+
 QString PackStoppedText(const QString& sArchiv) {
   const QString start = QStringLiteral("Das Packen wurde abgebrochen. ");
   if (QFileInfo::exists(sArchiv)) {
     return start + QStringLiteral("Es wurde kein neues Archiv geschrieben; die Archivdatei ") +
-           sArchiv + QStringLiteral(" ist unverändert.");
+           Shown(sArchiv) + QStringLiteral(" ist unverändert.");
   }
-  return start + QStringLiteral("Die Archivdatei ") + sArchiv +
+  return start + QStringLiteral("Die Archivdatei ") + Shown(sArchiv) +
          QStringLiteral(" wurde nicht geschrieben.");
 }
 
-QString UnpackStoppedText(const WindowProgress& run, const QString& sArchiv,
-                          const QString& sDestDir) {
-  std::int32_t total = run.FilesTotal();
-  if (total == 0) {
-    // Stopped inside the first file: the count comes from the archive itself.
-    try {
-      total = ArchiveReader(ToNative(sArchiv)).ReadCount();
-    } catch (const std::exception&) {
-      total = 0;
-    }
+QString UnpackStoppedText(const WindowProgress& run, const QString& sDestDir) {
+  const QString start = QStringLiteral("Das Entpacken wurde abgebrochen. ");
+  const QString folder = Shown(sDestDir);
+  // Stopped inside the first file: nothing was finished, and nothing counted.
+  if (run.FilesDone() == 0) {
+    return start + QStringLiteral("Es wurde keine Datei nach ") + folder +
+           QStringLiteral(" geschrieben.");
   }
-  return QStringLiteral("Das Entpacken wurde abgebrochen. ") + QString::number(run.FilesDone()) +
-         QStringLiteral(" von ") + QString::number(total) +
-         QStringLiteral(" Dateien wurden nach ") + sDestDir + QStringLiteral(" geschrieben.");
+  return start + QString::number(run.FilesDone()) + QStringLiteral(" von ") +
+         QString::number(run.FilesTotal()) + QStringLiteral(" Dateien wurden nach ") + folder +
+         QStringLiteral(" geschrieben.");
 }
 
 }  // namespace
@@ -252,8 +253,7 @@ void Form1::cmdMakeArchiv_Click() {
       [&](Progress& progress) { return SaveFilesToArchiv(sPath, sArchiv, sPattern, progress); },
       [&](const WindowProgress&) { return PackStoppedText(sArchiv); });
   if (!count) return;
-  ShowMessage(QString::number(*count) + QStringLiteral(" Dateien in Archivdatei ") + sArchiv +
-                  QStringLiteral(" gepackt!"),
+  ShowMessage(QString::fromStdString(PackedText(*count, ToNative(sArchiv))),
               MessageIcon::Information);
 }
 
@@ -270,10 +270,9 @@ void Form1::UnpackArchive(const QString& sArchiv) {
   if (sDestDir.isEmpty()) return;
   const auto count = RunArchiveOperation(
       [&](Progress& progress) { return ExtractFilesFromArchiv(sArchiv, sDestDir, progress); },
-      [&](const WindowProgress& run) { return UnpackStoppedText(run, sArchiv, sDestDir); });
+      [&](const WindowProgress& run) { return UnpackStoppedText(run, sDestDir); });
   if (!count) return;
-  ShowMessage(QString::number(*count) + QStringLiteral(" Dateien nach ") + sDestDir +
-                  QStringLiteral(" extrahiert!"),
+  ShowMessage(QString::fromStdString(UnpackedText(*count, ToNative(sDestDir))),
               MessageIcon::Information);
 }
 

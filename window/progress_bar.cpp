@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "window/progress_percent.h"
+#include "archive/progress.h"
 
 namespace ordnerpack {
 
