@@ -228,16 +228,28 @@ void Form1::ConnectControls() {
 }
 
 void Form1::Form_Load() {
-  cmbPattern->addItem(QStringLiteral("*.*"));
+  FillMaskList();
   cmbPattern->setCurrentIndex(0);
+  CommonDialog1.InitDir = choices_.Folder(RememberedChoices::Place::kArchive);
+}
+
+void Form1::FillMaskList() {
+  const QString typed = cmbPattern->currentText();
+  cmbPattern->clear();
+  cmbPattern->addItem(QStringLiteral("*.*"));
+  cmbPattern->addItems(choices_.Masks());
+  if (!typed.isEmpty()) cmbPattern->setEditText(typed);
 }
 
 void Form1::txtOrdner_Change() { cmdMakeArchiv->setEnabled(!txtOrdner->text().isEmpty()); }
 
 void Form1::cmdOrdner_Click() {
   if (IsBusy()) return;
-  const QString folder = ChooseFolder(QStringLiteral("Wählen Sie das Verzeichnis aus:"), this);
-  if (!folder.isEmpty()) txtOrdner->setText(folder);
+  const QString folder = ChooseFolder(QStringLiteral("Wählen Sie das Verzeichnis aus:"), this,
+                                      choices_.Folder(RememberedChoices::Place::kSource));
+  if (folder.isEmpty()) return;
+  txtOrdner->setText(folder);
+  choices_.SetFolder(RememberedChoices::Place::kSource, folder);
 }
 
 void Form1::cmdMakeArchiv_Click() {
@@ -247,12 +259,15 @@ void Form1::cmdMakeArchiv_Click() {
   CommonDialog1.DefaultExt = QStringLiteral(".dat");
   if (!CommonDialog1.ShowSave()) return;
   const QString sArchiv = CommonDialog1.FileName;
+  RememberArchiveFolder(sArchiv);
   const QString sPath = txtOrdner->text();
   const QString sPattern = cmbPattern->currentText();
   const auto count = RunArchiveOperation(
       [&](Progress& progress) { return SaveFilesToArchiv(sPath, sArchiv, sPattern, progress); },
       [&](const WindowProgress&) { return PackStoppedText(sArchiv); });
   if (!count) return;
+  choices_.AddMask(sPattern);
+  FillMaskList();
   ShowMessage(QString::fromStdString(PackedText(*count, ToNative(sArchiv))),
               MessageIcon::Information);
 }
@@ -262,18 +277,30 @@ void Form1::cmdExtractArchiv_Click() {
   CommonDialog1.CancelError = true;
   CommonDialog1.Filter = QStringLiteral("Archiv-Datei (*.dat)|*.dat");
   if (!CommonDialog1.ShowOpen()) return;
+  RememberArchiveFolder(CommonDialog1.FileName);
   UnpackArchive(CommonDialog1.FileName);
 }
 
 void Form1::UnpackArchive(const QString& sArchiv) {
-  const QString sDestDir = ChooseFolder(QStringLiteral("Bitte Ziel-Verzeichnis auswählen:"), this);
+  // The chooser starts where the last destination was, else beside the archive.
+  QString start = choices_.Folder(RememberedChoices::Place::kDestination);
+  if (start.isEmpty()) start = QFileInfo(sArchiv).absolutePath();
+  const QString sDestDir =
+      ChooseFolder(QStringLiteral("Bitte Ziel-Verzeichnis auswählen:"), this, start);
   if (sDestDir.isEmpty()) return;
+  choices_.SetFolder(RememberedChoices::Place::kDestination, sDestDir);
   const auto count = RunArchiveOperation(
       [&](Progress& progress) { return ExtractFilesFromArchiv(sArchiv, sDestDir, progress); },
       [&](const WindowProgress& run) { return UnpackStoppedText(run, sDestDir); });
   if (!count) return;
   ShowMessage(QString::fromStdString(UnpackedText(*count, ToNative(sDestDir))),
               MessageIcon::Information);
+}
+
+void Form1::RememberArchiveFolder(const QString& sArchiv) {
+  const QString folder = QFileInfo(sArchiv).absolutePath();
+  choices_.SetFolder(RememberedChoices::Place::kArchive, folder);
+  CommonDialog1.InitDir = folder;
 }
 
 void Form1::OpenArguments(const QStringList& paths) {
@@ -300,10 +327,12 @@ void Form1::OpenPath(const QString& path) {
   const QString absolute = QDir::cleanPath(info.absoluteFilePath());
   if (info.isDir()) {
     txtOrdner->setText(absolute);
+    choices_.SetFolder(RememberedChoices::Place::kSource, absolute);
     return;
   }
   // Later dialogs start with this archive, as after choosing it in one.
   CommonDialog1.FileName = absolute;
+  RememberArchiveFolder(absolute);
   UnpackArchive(absolute);
 }
 

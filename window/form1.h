@@ -12,6 +12,7 @@
 #include "archive/progress.h"
 #include "platform/ui/common_dialog.h"
 #include "platform/ui/message_icon.h"
+#include "window/remembered_choices.h"
 
 class QComboBox;
 class QGroupBox;
@@ -102,6 +103,12 @@ class Form1 : public QWidget {
   void OnStopSignal();
   void ShowMessage(const QString& text, MessageIcon icon);
 
+  // The dialogs start in this archive's folder next time, also after a restart.
+  void RememberArchiveFolder(const QString& sArchiv);
+  // The mask list: "*.*", then the remembered masks.
+  void FillMaskList();
+
+  RememberedChoices choices_;
   WindowProgress* run_ = nullptr;
   bool asking_to_stop_ = false;
   bool close_after_run_ = false;
