@@ -21,6 +21,7 @@
 #include "window/clickable_label.h"
 #include "window/form1.h"
 #include "window/progress_box.h"
+#include "window/status_frame.h"
 #include "window/web_link.h"
 #include "window/window_progress.h"
 

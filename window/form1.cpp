@@ -16,7 +16,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
+#include <memory>
 #include <new>
 
 #include "archive/errors.h"
@@ -31,6 +34,7 @@
 #include "window/bFolder.h"
 #include "window/clickable_label.h"
 #include "window/progress_box.h"
+#include "window/status_frame.h"
 #include "window/web_link.h"
 #include "window/window_progress.h"
 
@@ -66,6 +70,11 @@ void SetTextColor(QWidget* widget, QColor color) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, color);
   widget->setPalette(palette);
+}
+
+QPalette LightPalette() {
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  return fusion != nullptr ? fusion->standardPalette() : QPalette(QColor(0xEF, 0xEF, 0xEF));
 }
 
 std::string ToNative(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -111,11 +120,16 @@ QString UnpackStoppedText(const WindowProgress& run, const QString& sDestDir) {
 Form1::Form1(QWidget* parent) : QWidget(parent) {
   RegisterPictures();
   InstallAccessibility();
+  // The designed light look, whatever the desktop's theme: its colours are
+  // chosen for a light face and lose their contrast on a dark one.
+  setPalette(LightPalette());
   setWindowTitle(QStringLiteral("Eigene Datei-Archive erstellen"));
   setWindowIcon(QIcon(QStringLiteral(":/ordnerpack.png")));
   setFont(WindowFont(8.25));
   move(Px(2325), Px(1140));
   resize(Px(6840), Px(5055));
+  // The controls keep their places; a smaller window would hide some.
+  setMinimumSize(Px(6840), Px(5055));
   CreateControls();
   PlaceControls();
   ConnectControls();
@@ -159,7 +173,7 @@ void Form1::CreateControls() {
   cmdMakeArchiv->setEnabled(false);
   cmdExtractArchiv = new QPushButton(QStringLiteral("Archiv entpacken"), this);
 
-  Frame1 = new QGroupBox(QStringLiteral("Status"), this);
+  Frame1 = new StatusFrame(QStringLiteral("Status"), this);
   picProgress = new ProgressBox(Frame1);
   picProgress->hide();
 

@@ -15,7 +15,6 @@
 #include "window/remembered_choices.h"
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMimeData;
@@ -25,6 +24,7 @@ namespace ordnerpack {
 
 class ClickableLabel;
 class ProgressBox;
+class StatusFrame;
 class WindowProgress;
 
 class Form1 : public QWidget {
@@ -41,7 +41,7 @@ class Form1 : public QWidget {
   QComboBox* cmbPattern = nullptr;
   QPushButton* cmdMakeArchiv = nullptr;
   QPushButton* cmdExtractArchiv = nullptr;
-  QGroupBox* Frame1 = nullptr;
+  StatusFrame* Frame1 = nullptr;
   ProgressBox* picProgress = nullptr;
   ClickableLabel* Image3 = nullptr;
   std::array<QLabel*, 2> lblCopyright{};
