@@ -89,9 +89,10 @@ class ScriptedDialogs : public UserDialogs {
       ADD_FAILURE() << "unexpected " << what;
       return std::nullopt;
     }
-    auto answer = answers.front();
+    const bool chosen = answers.front().has_value();
+    const QString text = answers.front().value_or(QString());
     answers.pop_front();
-    return answer;
+    return chosen ? std::optional<QString>(text) : std::nullopt;
   }
 };
 
