@@ -25,6 +25,13 @@ QString KeyOf(RememberedChoices::Place place) {
   return QString();
 }
 
+// Writing the settings file costs a flush to the disk, which can take long on
+// a busy one; a value that is already there is not written again.
+void WriteIfChanged(const QString& key, const QVariant& value) {
+  QSettings settings = Settings();
+  if (settings.value(key) != value) settings.setValue(key, value);
+}
+
 }  // namespace
 
 QStringList RememberedChoices::Masks() const {
@@ -43,7 +50,7 @@ void RememberedChoices::AddMask(const QString& mask) {
   masks.removeAll(mask);
   masks.prepend(mask);
   while (masks.size() > kMaxMasks) masks.removeLast();
-  Settings().setValue(QStringLiteral("Masken"), masks);
+  WriteIfChanged(QStringLiteral("Masken"), masks);
 }
 
 QString RememberedChoices::Folder(Place place) const {
@@ -52,7 +59,7 @@ QString RememberedChoices::Folder(Place place) const {
 }
 
 void RememberedChoices::SetFolder(Place place, const QString& folder) {
-  if (!folder.isEmpty()) Settings().setValue(KeyOf(place), folder);
+  if (!folder.isEmpty()) WriteIfChanged(KeyOf(place), folder);
 }
 
 }  // namespace ordnerpack
