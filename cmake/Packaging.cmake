@@ -113,14 +113,14 @@ set(CPACK_PACKAGE_VENDOR "Ordnerpack-Projekt")
 set(CPACK_PACKAGE_CONTACT "Ordnerpack-Projekt <info@ordnerpack.test>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pack the files of a folder into one .dat archive")
 # Debian wants the long description in lines of less than 80 characters.
-set(CPACK_PACKAGE_DESCRIPTION
-    "Ordnerpack packs the files of one folder whose names match a file mask,\n"
-    "such as *.*, into a single uncompressed .dat archive and unpacks such\n"
-    "archives into a folder. Names are stored in the Windows-1252 character\n"
-    "set, so archives can be exchanged byte for byte with Windows.\n"
-    "\n"
-    "The package holds the window ordnerpack (Qt, German user interface) and\n"
-    "the command-line program ordnerpack-cli.")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Ordnerpack packs the files of one folder whose names match a file mask,"
+  "such as *.*, into a single uncompressed .dat archive and unpacks such"
+  "archives into a folder. Names are stored in the Windows-1252 character"
+  "set, so archives can be exchanged byte for byte with Windows."
+  ""
+  "The package holds the window ordnerpack (Qt, German user interface) and"
+  "the command-line program ordnerpack-cli.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
