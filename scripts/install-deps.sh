@@ -8,10 +8,13 @@ set -eu
 
 # Building, running the window and the tests. The fonts give the window its
 # Tahoma-like face and the offscreen tests real text metrics; the Qt
-# translations give Qt's own dialogs in German.
+# translations give Qt's own dialogs in German. scdoc, appstream and
+# desktop-file-utils (together under 1 MB) let the tests build the manual
+# pages and validate the desktop entry and the AppStream data.
 PACKAGES="build-essential cmake ninja-build \
   qt6-base-dev qt6-translations-l10n libgl-dev libgtest-dev \
-  fonts-dejavu-core fonts-liberation2"
+  fonts-dejavu-core fonts-liberation2 \
+  scdoc appstream desktop-file-utils"
 
 for group in "$@"; do
   case $group in
@@ -19,7 +22,7 @@ for group in "$@"; do
     bench) PACKAGES="$PACKAGES libbenchmark-dev hyperfine python3 time" ;;
     screenshot) PACKAGES="$PACKAGES xvfb" ;;
     lint) PACKAGES="$PACKAGES clang-format clang-tidy" ;;
-    deb) PACKAGES="$PACKAGES scdoc appstream desktop-file-utils lintian dpkg-dev file" ;;
+    deb) PACKAGES="$PACKAGES lintian dpkg-dev file" ;;
     *)
       echo "Unbekannte Gruppe »$group« (fuzz, bench, screenshot, lint, deb)." >&2
       exit 2
