@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 80000
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench screenshot format tidy deb clean
+.PHONY: all deps configure build run test test-sanitize fuzz bench screenshot format format-check tidy deb clean
 
 all: build
 
@@ -57,9 +57,17 @@ format:
 	@sh scripts/install-deps.sh lint
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
-tidy: configure
+# Fails when a file is not formatted as .clang-format says.
+format-check:
 	@sh scripts/install-deps.sh lint
-	@clang-tidy -p $(BUILD_DIR) $$(git ls-files 'archive/*.cpp' 'platform/*.cpp' 'cli/*.cpp')
+	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
+# Every C++ file of the project, in parallel; any finding fails.
+tidy: build
+	@sh scripts/install-deps.sh lint
+	@run-clang-tidy-14 -p $(BUILD_DIR) -quiet -j $(JOBS) \
+	  $$(git ls-files '*.cpp' | grep -v '^tests/fuzz/') >$(BUILD_DIR)/tidy.log 2>&1 \
+	  || { grep -E 'warning:|error:' $(BUILD_DIR)/tidy.log; exit 1; }
 
 # A Debian package from a Release build with Debian's hardening flags; lintian
 # must report no errors.
