@@ -62,7 +62,7 @@ TEST(Codepage, DisplayNameKeepsUtf8AndMakesOtherBytesPrintable) {
   const std::string shown = DisplayName("a\xE4.txt");
   EXPECT_TRUE(DecodeUtf8(shown).has_value()) << shown;
   EXPECT_EQ(shown.find('\xE4'), std::string::npos) << shown;
-  EXPECT_EQ(shown.rfind("a", 0), 0u) << shown;
+  EXPECT_EQ(shown.front(), 'a') << shown;
   EXPECT_EQ(shown.substr(shown.size() - 4), ".txt") << shown;
 }
 

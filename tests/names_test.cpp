@@ -50,13 +50,12 @@ class NamesTest : public testing::EngineTest {
   std::string ExpectedArchiveOf(const std::string& folder, const std::vector<NameCase>& cases) {
     std::map<std::string, std::string> stored_of;
     for (const auto& c : cases) stored_of[c.host] = c.stored;
-    std::vector<std::string> order;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-      order.push_back(e.path().filename().string());
-    }
+    std::vector<std::filesystem::path> order;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) order.push_back(e.path());
     std::string bytes = Int32(static_cast<std::int32_t>(order.size()));
-    for (const auto& host : order)
-      bytes += Entry(stored_of.at(host), ReadFile(folder + "/" + host));
+    for (const auto& path : order) {
+      bytes += Entry(stored_of.at(path.filename().string()), ReadFile(path.string()));
+    }
     return bytes;
   }
 };

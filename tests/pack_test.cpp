@@ -172,10 +172,10 @@ TEST_F(PackTest, APackThatFailsKeepsTheOlderArchiveAndLeavesNoTemporaryFile) {
            "« hat sich während des Packens verändert; das Archiv wurde nicht geschrieben.";
   };
   // Two files; after the first, `change` is done to the second.
-  const auto second_changes = [this](std::function<void(const std::string&)> change) {
+  const auto second_changes = [this](const std::function<void(const std::string&)>& change) {
     WriteFile(source_ + "/1.bin", std::string(200, 'z'));
     WriteFile(source_ + "/2.bin", std::string(200, 'z'));
-    const std::string second = SourceOrder()[1];
+    std::string second = SourceOrder()[1];
     progress_.on_yield = [this, second, change, done = false]() mutable {
       if (!done) change(source_ + "/" + second);
       done = true;
@@ -183,7 +183,7 @@ TEST_F(PackTest, APackThatFailsKeepsTheOlderArchiveAndLeavesNoTemporaryFile) {
     return second;
   };
   // One file copied in blocks; after the first block, `change` is done to it.
-  const auto large_changes = [this](std::function<void(const std::string&)> change) {
+  const auto large_changes = [this](const std::function<void(const std::string&)>& change) {
     WriteFile(source_ + "/gross.bin", std::string(40 << 20, 'g'));  // two blocks
     progress_.on_yield = [this, change, done = false]() mutable {
       if (!done) change(source_ + "/gross.bin");

@@ -33,7 +33,7 @@ TempFolder::~TempFolder() {
 }
 
 std::string TempFolder::MakeFolder(const std::string& name) const {
-  const std::string p = *this / name;
+  std::string p = *this / name;
   std::filesystem::create_directories(p);
   return p;
 }
