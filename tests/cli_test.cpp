@@ -28,12 +28,11 @@ std::string ShellQuote(const std::string& s) {
   return q + "'";
 }
 
-const char kUsage[] =
-    "Aufruf:\n"
-    "  ordnerpack-cli pack [--mask MASKE] ORDNER ARCHIV\n"
-    "  ordnerpack-cli unpack ARCHIV ORDNER\n"
-    "  ordnerpack-cli list ARCHIV\n"
-    "  ordnerpack-cli --help\n";
+// The two lines after the problem of every wrong call.
+const char kUsageLines[] =
+    "ordnerpack-cli: Aufruf: ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV | unpack ARCHIV "
+    "ORDNER | list ARCHIV\n"
+    "ordnerpack-cli: Mehr dazu mit »ordnerpack-cli --help«.\n";
 
 class CliTest : public testing::EngineTest {
  protected:
@@ -116,7 +115,7 @@ TEST_F(CliTest, FailuresExitWithOneAndAGermanMessage) {
     const CliRun run = Cli(c.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, "ordnerpack-cli: " + c.err);
   }
   EXPECT_TRUE(FolderNames(dest_).empty());
   EXPECT_FALSE(Exists(archive_));
@@ -139,33 +138,36 @@ TEST_F(CliTest, OnATerminalAProgressLineUpdatesItself) {
   EXPECT_NE(tty.find("2 Dateien in Archivdatei " + archive_ + " gepackt!"), std::string::npos);
 }
 
-TEST_F(CliTest, UsageErrorsExitWithTwoAndShowTheUsage) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},       {"packen"},         {"pack", source_}, {"pack", "--mask"}, {"unpack", archive_},
-      {"list"}, {"list", "a", "b"},
+TEST_F(CliTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "Es fehlt ein Befehl: pack, unpack oder list."},
+      {{"packen"}, "Unbekannter Befehl »packen«."},
+      {{"pack", source_}, "»pack« erwartet ORDNER und ARCHIV."},
+      {{"pack", "--mask"}, "Die Option »--mask« braucht einen Wert."},
+      {{"unpack", archive_}, "»unpack« erwartet ARCHIV und ORDNER."},
+      {{"list"}, "»list« erwartet ARCHIV."},
+      {{"list", "a", "b"}, "»list« erwartet ARCHIV."},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, problem] : cases) {
+    SCOPED_TRACE(problem);
     const CliRun run = Cli(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, kUsage);
+    EXPECT_EQ(run.err, "ordnerpack-cli: " + problem + "\n" + kUsageLines);
   }
 }
 
-TEST_F(CliTest, HelpShowsTheUsageAndWhatEachCommandDoes) {
+TEST_F(CliTest, HelpStartsWithTheWaysToCallTheProgram) {
   const CliRun help = Cli({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out,
-            std::string(kUsage) +
-                "\n"
-                "Packt die Dateien eines Ordners in eine .dat-Archivdatei und entpackt sie "
-                "wieder.\n\n"
-                "  pack    packt alle Dateien von ORDNER, die auf MASKE passen (Vorgabe \"*.*\"),\n"
-                "          in die Archivdatei ARCHIV; eine vorhandene Datei wird ersetzt.\n"
-                "  unpack  schreibt alle Einträge von ARCHIV als Dateien in den Ordner ORDNER.\n"
-                "  list    zeigt Größe (Bytes) und Name jedes Eintrags von ARCHIV.\n\n"
-                "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei falschem Aufruf.\n");
+  EXPECT_EQ(help.out.rfind("Aufruf:\n"
+                           "  ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV\n"
+                           "  ordnerpack-cli [-q] unpack ARCHIV ORDNER\n"
+                           "  ordnerpack-cli list ARCHIV\n",
+                           0),
+            0u)
+      << help.out;
   EXPECT_EQ(Cli({"-h"}).out, help.out);
 }
 

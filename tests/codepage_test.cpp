@@ -55,15 +55,20 @@ TEST(Codepage, RefusesWhatWindows1252CannotHold) {
   for (const char* c : cases) EXPECT_FALSE(Utf8ToCp1252(c).has_value()) << c;
 }
 
-TEST(Codepage, DisplayNameKeepsUtf8AndMakesOtherBytesPrintable) {
-  EXPECT_EQ(DisplayName("ä.txt"), "ä.txt");
-  // The escaped form is the message's business; what matters here is that the
-  // result is valid UTF-8 without the raw byte, and the rest of the name stays.
-  const std::string shown = DisplayName("a\xE4.txt");
-  EXPECT_TRUE(DecodeUtf8(shown).has_value()) << shown;
-  EXPECT_EQ(shown.find('\xE4'), std::string::npos) << shown;
-  EXPECT_EQ(shown.front(), 'a') << shown;
-  EXPECT_EQ(shown.substr(shown.size() - 4), ".txt") << shown;
+TEST(Codepage, DisplayNameEscapesControlsBackslashAndBytesThatAreNotUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ä.txt", "ä.txt"},
+      {"a\xE4.txt", "a\\344.txt"},  // Latin-1 byte, not UTF-8
+      {"a\\b", "a\\\\b"},           // the backslash itself
+      {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+      {"\a\b\v\f", "\\a\\b\\v\\f"},
+      {"x\x1B]0;titel\x07", "x\\033]0;titel\\a"},  // ESC and BEL: a terminal title
+      {std::string("a\0b", 3), "a\\000b"},
+      {"\x7F", "\\177"},
+      {"\xC2\x85", "\\302\\205"},  // U+0085, a C1 control
+      {"\xC2\xA0€", "\xC2\xA0€"},  // no-break space and euro stay
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(DisplayName(name), shown) << name;
 }
 
 }  // namespace

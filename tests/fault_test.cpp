@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "archive/pack.h"
 #include "archive/unpack.h"
@@ -146,10 +147,18 @@ TEST_F(FaultTest, AFileThatChangesBeforeItsTurnIsPackedAsItIsThen) {
 
 TEST_F(FaultTest, ADestinationRemovedDuringAnUnpackIsAClearFailure) {
   WriteFile(archive_, ArchiveBytes({{"a", "1"}, {"b", "2"}}));
-  progress_.on_yield = [&] { std::filesystem::remove_all(dest_); };
-  EXPECT_EQ(UnpackError(), "Die Datei »" + dest_ +
-                               "/b« kann nicht angelegt werden: Datei oder Verzeichnis nicht "
-                               "gefunden");
+  progress_.on_yield = [&] {
+    // The first file may be put under its name while the folder goes.
+    std::error_code ignored;
+    while (std::filesystem::exists(dest_)) std::filesystem::remove_all(dest_, ignored);
+  };
+  const std::string error = UnpackError();
+  // Files are put under their names behind the writing, so the first file
+  // that can no longer be created or named there is the one reported, with
+  // the reason the system gives.
+  const std::regex expected("Die Datei »" + dest_ +
+                            "/[ab]« kann nicht (angelegt|geschrieben) werden: .+");
+  EXPECT_TRUE(std::regex_match(error, expected)) << error;
   EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle"}));
 }
 

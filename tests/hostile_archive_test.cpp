@@ -76,8 +76,12 @@ TEST_F(HostileArchiveTest, EachCaseEndsAsExpectedAndTouchesNothingOutside) {
        {}},
       {"absolute path", Int32(1) + Entry("/tmp/x", "x"), Unsafe("Eintrag 1 von 1", "/tmp/x"), {}},
       {"sub folder", Int32(1) + Entry("a/b", "x"), Unsafe("Eintrag 1 von 1", "a/b"), {}},
-      {"backslash", Int32(1) + Entry("..\\x", "x"), Unsafe("Eintrag 1 von 1", "..\\x"), {}},
+      {"backslash", Int32(1) + Entry("..\\x", "x"), Unsafe("Eintrag 1 von 1", "..\\\\x"), {}},
       {"drive colon", Int32(1) + Entry("C:x", "x"), Unsafe("Eintrag 1 von 1", "C:x"), {}},
+      {"NUL byte",
+       Int32(1) + Entry(std::string("a\0.txt", 6), "x"),
+       Unsafe("Eintrag 1 von 1", "a\\000.txt"),
+       {}},
       {"unsafe after safe",
        Int32(2) + Entry("gut.txt", "1") + Entry("../x", "2"),
        Unsafe("Eintrag 2 von 2", "../x"),
@@ -139,20 +143,6 @@ TEST_F(HostileArchiveTest, EachCaseEndsAsExpectedAndTouchesNothingOutside) {
     EXPECT_EQ(DestinationFiles(), c.files_after);
     EXPECT_EQ(OutsideTree(), outside_before);
   }
-}
-
-TEST_F(HostileArchiveTest, ANulInANameIsRefusedAndShownPrintably) {
-  WriteFile(archive_, Int32(1) + Entry(std::string("a\0.txt", 6), "x"));
-  const std::string error = UnpackError();
-  // How the NUL is escaped is the message's business; it must not be raw.
-  EXPECT_EQ(error.rfind("Das Archiv »" + archive_ +
-                            "« enthält in Eintrag 1 von 1 den "
-                            "unzulässigen Dateinamen »a",
-                        0),
-            0u)
-      << error;
-  EXPECT_EQ(error.find('\0'), std::string::npos);
-  EXPECT_TRUE(FolderNames(dest_).empty());
 }
 
 TEST_F(HostileArchiveTest, EveryTruncationFailsCleanly) {
@@ -217,7 +207,9 @@ TEST_F(HostileArchiveTest, AnEntryNamedLikeAnExistingFolderFails) {
   WriteFile(dest_ + "/ordner/drin.txt", "bleibt");
   WriteFile(archive_, ArchiveBytes({{"ordner", "x"}}));
   EXPECT_EQ(UnpackError(),
-            "Die Datei »" + dest_ + "/ordner« kann nicht geschrieben werden: Ist ein Verzeichnis");
+            "Die Datei »" + dest_ +
+                "/ordner« kann nicht angelegt werden: Es gibt dort bereits einen Ordner dieses "
+                "Namens.");
   EXPECT_EQ(ReadFile(dest_ + "/ordner/drin.txt"), "bleibt");
   EXPECT_EQ(FolderNames(dest_), (Names{"ordner"}));
 }

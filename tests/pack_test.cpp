@@ -14,7 +14,7 @@
 #include <random>
 
 #include "platform/files/error.h"
-#include "platform/files/file_system.h"
+#include "platform/files/paths.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/file_size_limit.h"
 
@@ -126,9 +126,14 @@ TEST_F(PackTest, NamesAreStoredInWindows1252) {
 
 TEST_F(PackTest, AnOlderArchiveIsReplacedWhole) {
   WriteFile(archive_, std::string(10000, 'O'));
+  ::chmod(archive_.c_str(), 0600);
   WriteFile(source_ + "/a.txt", "abc");
   ASSERT_EQ(Pack(), 1);
   EXPECT_EQ(ReadFile(archive_), Int32(1) + Entry("a.txt", "abc"));
+  // The replacement keeps the old archive's permissions: a private one stays private.
+  struct stat st {};
+  ASSERT_EQ(::stat(archive_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(PackTest, ANewArchiveGetsTheUsualPermissions) {
@@ -227,7 +232,7 @@ TEST_F(PackTest, APackThatFailsKeepsTheOlderArchiveAndLeavesNoTemporaryFile) {
            ::unlink(f.c_str());
            ::mkdir(f.c_str(), 0755);
          });
-         return reading(name) + ": Sie ist keine gewöhnliche Datei mehr.";
+         return reading(name) + ": Sie ist keine gewöhnliche Datei.";
        },
        1},
       {"a listed file becomes a FIFO",
@@ -236,7 +241,7 @@ TEST_F(PackTest, APackThatFailsKeepsTheOlderArchiveAndLeavesNoTemporaryFile) {
            ::unlink(f.c_str());
            ::mkfifo(f.c_str(), 0644);
          });
-         return reading(name) + ": Sie ist keine gewöhnliche Datei mehr.";
+         return reading(name) + ": Sie ist keine gewöhnliche Datei.";
        },
        1},
       // A file the kernel writes as it is read: its size says 0 bytes, its

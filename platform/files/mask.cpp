@@ -70,6 +70,7 @@ void CheckMask(const std::string& mask) {
 }
 
 FileMask::FileMask(const std::string& mask) : pattern_(ToFoldedCodePoints(mask)) {
+  CheckMask(mask);
   // "", "*" and "*.*" take every name; most packs use one of them.
   matches_all_ = pattern_.empty() || pattern_ == U"*" || pattern_ == U"*.*";
   if (EndsWith(pattern_, U".*")) {
