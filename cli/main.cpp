@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/messages.h"
 #include "archive/pack.h"
 #include "archive/reader.h"
 #include "archive/unpack.h"
@@ -196,10 +197,7 @@ int Pack(const Options& options) {
     count = ordnerpack::SaveFilesToArchiv(folder, archive, options.mask, progress);
   }
   progress.EndProgressLine();
-  PrintSuccess(options,
-               std::to_string(count) + " Dateien in Archivdatei " +
-                   (to_stdout ? kStandardOutputShown : ordnerpack::DisplayName(archive)) +
-                   " gepackt!",
+  PrintSuccess(options, ordnerpack::PackedText(count, to_stdout ? kStandardOutputShown : archive),
                to_stdout);
   return 0;
 }

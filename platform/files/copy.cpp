@@ -13,11 +13,13 @@
 
 namespace ordnerpack::copy {
 
-void WriteAll(int fd, const char* data, std::size_t size, const std::string& write_failed) {
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& write_failed,
+              const std::string* source_read_failed) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EFAULT && source_read_failed != nullptr) ThrowShortRead(*source_read_failed);
       ThrowSystemError(write_failed, errno);
     }
     if (written == 0) ThrowSystemError(write_failed, EIO);
@@ -92,16 +94,8 @@ bool CopyMapped(int in_fd, std::int64_t offset, int out_fd, std::int64_t length,
       ThrowSystemError(read_failed, errno);
     }
     first = false;
-    const char* data = window.data() + skip;
-    std::int64_t written = 0;
-    while (written < span) {
-      const ssize_t n = ::write(out_fd, data + written, static_cast<std::size_t>(span - written));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EFAULT) ThrowShortRead(read_failed);
-      if (n < 0) ThrowSystemError(write_failed, errno);
-      if (n == 0) ThrowSystemError(write_failed, EIO);
-      written += n;
-    }
+    WriteAll(out_fd, window.data() + skip, static_cast<std::size_t>(span), write_failed,
+             &read_failed);
     offset += span;
     length -= span;
   }

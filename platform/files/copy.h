@@ -8,8 +8,11 @@
 
 namespace ordnerpack::copy {
 
-// Writes all bytes or throws (`write_failed` in the message).
-void WriteAll(int fd, const char* data, std::size_t size, const std::string& write_failed);
+// Writes all bytes or throws (`write_failed` in the message). Where the bytes
+// are a mapped source, `source_read_failed` names it: a source cut short
+// shows as EFAULT.
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& write_failed,
+              const std::string* source_read_failed = nullptr);
 
 // Reads at least `at_least` and at most `size` bytes (fewer only at the end
 // of the file), at `offset` when it is not negative, else from the current

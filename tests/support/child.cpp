@@ -38,6 +38,7 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
     rlimit limit{*options.file_size_limit, *options.file_size_limit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (!options.working_folder.empty() && ::chdir(options.working_folder.c_str()) != 0) ::_exit(126);
   Redirect(options.stdin_path, STDIN_FILENO, O_RDONLY);
   Redirect(options.stdout_path, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
   Redirect(options.stderr_path, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);

@@ -16,6 +16,7 @@ struct ChildOptions {
   std::string stdout_path = "/dev/null";
   std::string stderr_path = "/dev/null";
   std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
+  std::string working_folder;                    // empty: the test's own
 };
 
 struct ChildEnd {
