@@ -25,6 +25,9 @@ const std::string& Root() {
 
 }  // namespace
 
+// Undefined behaviour is a finding like a crash, not a line in the log.
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::string problem = ordnerpack::fuzzing::CheckArchive(bytes, Root());
