@@ -62,7 +62,8 @@ class EngineTest : public ::testing::Test {
   // The names of source_ in the order the folder yields them, which is the
   // order a pack stores them in.
   Names SourceOrder() const;
-  // The archive that packing source_ must give: every file in folder order.
+  // The archive that packing source_ must give: every file in folder order,
+  // its name stored as it is (for ASCII names, where both are the same bytes).
   std::string ArchiveOfSource() const;
   // "Das Archiv »archive_« ist beschädigt: <what>."
   std::string Damaged(const std::string& what) const;
