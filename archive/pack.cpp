@@ -49,9 +49,10 @@ void CheckNames(const NameList& names, const std::string& folder) {
   for (const std::string_view name : names) {
     const std::string problem = NameProblem(std::string(name));
     if (problem.empty()) continue;
-    const std::string file = Quoted(DisplayName(folder + std::string(name)));
-    if (++offending == 1) single = "Der Name der Datei " + file + " " + problem + ".";
-    if (shown.size() < kNamesShown) shown.push_back(file + ": " + problem);
+    std::string file = Quoted(DisplayName(folder + std::string(name)));
+    if (++offending == 1)
+      single.append("Der Name der Datei ").append(file + " ").append(problem + ".");
+    if (shown.size() < kNamesShown) shown.push_back(file.append(": ").append(problem));
   }
   if (offending == 0) return;
   if (offending == 1) throw Error(single);
