@@ -59,7 +59,6 @@ TEST(Mask, FollowsTheWindowsRules) {
 // Windows drops the trailing dots of a mask, so "*.." asks for what "*."
 // asks for: the names without a dot.
 TEST(Mask, TwoTrailingDotsMatchWhatOneTrailingDotMatches) {
-  GTEST_SKIP() << "fault in FileMask: a mask ending in \"..\" is matched literally, not as \"*.\"";
   ExpectMatches({
       {"*..", "README", true},
       {"*..", "a.txt", false},

@@ -132,8 +132,6 @@ TEST_F(UnpackTest, AFailedEntryKeepsTheEntriesBeforeItAndLeavesNoTemporaryFile) 
 // A file reported done is one the user finds: when an entry fails, the
 // progress has not counted it, nor any entry after it.
 TEST_F(UnpackTest, AFailedEntryIsNeverReportedDone) {
-  GTEST_SKIP() << "fault in the unpacker: FileDone is sent before the commit queue has put the "
-                  "file under its name, so a failed run reports files done that never appear";
   tmp_.MakeFolder("ziel/c.txt");
   WriteFile(archive_, ArchiveBytes({{"a.txt", "1"}, {"b.txt", "2"}, {"c.txt", "3"}, {"d", "4"}}));
   EXPECT_NE(UnpackError(), "");
