@@ -47,9 +47,11 @@ const char* ArchiveReader::Peek(std::size_t n) {
   if (Buffered() < n) {
     // Keep what is still unread, then fill up; a stream is waited for only
     // until the bytes asked for are there.
-    std::memmove(buffer_.data(), buffer_.data() + begin_, Buffered());
-    end_ -= begin_;
-    begin_ = 0;
+    if (begin_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + begin_, Buffered());
+      end_ -= begin_;
+      begin_ = 0;
+    }
     if (buffer_.size() < std::max(n, kReadAhead)) buffer_.resize(std::max(n, kReadAhead));
     end_ += in_.Read(buffer_.data() + end_, buffer_.size() - end_, n - end_);
     if (Buffered() < n) ThrowDamaged("Die Datei endet vorzeitig");

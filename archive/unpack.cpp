@@ -31,7 +31,14 @@ std::int32_t ExtractFilesFromInput(InputFile& archive, const std::string& shown,
   const auto yield_and_check = [&progress] {
     YieldAndCheckStop(progress, "Das Entpacken wurde abgebrochen.");
   };
+  // A file is reported done once it is under its name, in order.
   CommitQueue committed;
+  std::int32_t reported = 0;
+  const auto report_committed = [&] {
+    while (static_cast<std::size_t>(reported) < committed.committed()) {
+      progress.FileDone(++reported, count);
+    }
+  };
   try {
     for (std::int32_t i = 1; i <= count; ++i) {
       const ArchiveEntry entry = reader.ReadEntryHeader(i);
@@ -39,16 +46,19 @@ std::int32_t ExtractFilesFromInput(InputFile& archive, const std::string& shown,
           std::make_unique<OutputFile>(destination, entry.name, DisplayName(folder + entry.name));
       reader.CopyContentTo(entry, *output, yield_and_check);
       committed.Push(std::move(output));
-      progress.FileDone(i, count);
+      report_committed();
       yield_and_check();
     }
-  } catch (...) {
-    // An earlier entry that could not be put under its name is the failure
-    // to report; otherwise the entries before this one are kept.
     committed.Finish();
+  } catch (...) {
+    // The entries before this one are kept; one of them that could not be
+    // put under its name is the earlier failure, and the one to report.
+    committed.Drain();
+    report_committed();
+    committed.RaiseFailure();
     throw;
   }
-  committed.Finish();
+  report_committed();
   return count;
 }
 

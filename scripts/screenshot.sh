@@ -10,15 +10,7 @@ OUT="${2:-docs/screenshot.png}"
 TITLE="Eigene Datei-Archive erstellen"
 
 # Xvfb for the screen, xwininfo (x11-utils) to find the window.
-missing=""
-command -v Xvfb >/dev/null || missing="$missing xvfb"
-command -v xwininfo >/dev/null || missing="$missing x11-utils"
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-  echo "Installiere fehlende Pakete:$missing"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
-fi
+sh scripts/install-deps.sh screenshot
 
 DISPLAY_NUMBER=99
 while [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ]; do DISPLAY_NUMBER=$((DISPLAY_NUMBER + 1)); done

@@ -27,10 +27,13 @@ using testing::ReadFile;
 using testing::TempFolder;
 using testing::WriteFile;
 
-const std::string kUsageLines =
-    "ordnerpack-cli: Aufruf: ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV | unpack ARCHIV "
-    "ORDNER | list ARCHIV\n"
-    "ordnerpack-cli: Mehr dazu mit »ordnerpack-cli --help«.\n";
+std::string UsageAfter(const std::string& problem) {
+  return problem +
+         "ordnerpack-cli: Aufruf: ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV | unpack "
+         "ARCHIV "
+         "ORDNER | list ARCHIV\n"
+         "ordnerpack-cli: Mehr dazu mit »ordnerpack-cli --help«.\n";
+}
 
 class CliConventionsTest : public ::testing::Test {
  protected:
@@ -88,27 +91,27 @@ TEST_F(CliConventionsTest, OptionsMessagesAndExitStatuses) {
        ""},
       {{"list", "--", "-seltsam.dat"}, 0, "3\ta.txt\n", ""},
       {{"-q", "unpack", "--", "-seltsam.dat", dest_}, 0, "", ""},
-      {{}, 2, "", "ordnerpack-cli: Es fehlt ein Befehl: pack, unpack oder list.\n" + kUsageLines},
-      {{"packen"}, 2, "", "ordnerpack-cli: Unbekannter Befehl »packen«.\n" + kUsageLines},
-      {{"--packen"}, 2, "", "ordnerpack-cli: Unbekannte Option »--packen«.\n" + kUsageLines},
-      {{"-x", "list", "a"}, 2, "", "ordnerpack-cli: Unbekannte Option »-x«.\n" + kUsageLines},
+      {{}, 2, "", UsageAfter("ordnerpack-cli: Es fehlt ein Befehl: pack, unpack oder list.\n")},
+      {{"packen"}, 2, "", UsageAfter("ordnerpack-cli: Unbekannter Befehl »packen«.\n")},
+      {{"--packen"}, 2, "", UsageAfter("ordnerpack-cli: Unbekannte Option »--packen«.\n")},
+      {{"-x", "list", "a"}, 2, "", UsageAfter("ordnerpack-cli: Unbekannte Option »-x«.\n")},
       {{"pack", "--mask"},
        2,
        "",
-       "ordnerpack-cli: Die Option »--mask« braucht einen Wert.\n" + kUsageLines},
+       UsageAfter("ordnerpack-cli: Die Option »--mask« braucht einen Wert.\n")},
       {{"pack", source_},
        2,
        "",
-       "ordnerpack-cli: »pack« erwartet ORDNER und ARCHIV.\n" + kUsageLines},
+       UsageAfter("ordnerpack-cli: »pack« erwartet ORDNER und ARCHIV.\n")},
       {{"unpack", archive_},
        2,
        "",
-       "ordnerpack-cli: »unpack« erwartet ARCHIV und ORDNER.\n" + kUsageLines},
-      {{"list", "a", "b"}, 2, "", "ordnerpack-cli: »list« erwartet ARCHIV.\n" + kUsageLines},
+       UsageAfter("ordnerpack-cli: »unpack« erwartet ARCHIV und ORDNER.\n")},
+      {{"list", "a", "b"}, 2, "", UsageAfter("ordnerpack-cli: »list« erwartet ARCHIV.\n")},
       {{"list", "-m", "*", archive_},
        2,
        "",
-       "ordnerpack-cli: Die Option »--mask« gilt nur für »pack«.\n" + kUsageLines},
+       UsageAfter("ordnerpack-cli: Die Option »--mask« gilt nur für »pack«.\n")},
       {{"list", "fehlt.dat"},
        1,
        "",

@@ -129,7 +129,7 @@ TEST_F(CliEdgesTest, WhatSitsAtTheArchivePathDecidesHowThePackWrites) {
        [&](const std::string& path) { EXPECT_EQ(ReadFile(path), "geschützt"); }},
       {"a socket is refused",
        [&] {
-         const std::string path = tmp_ / "sock.dat";
+         std::string path = tmp_ / "sock.dat";
          const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
          sockaddr_un address{};
          address.sun_family = AF_UNIX;
@@ -209,7 +209,8 @@ bool SignalDuringWrite(pid_t pid, const std::string& folder, int signal) {
 // Every file in `folder` has the full size of its entry.
 void ExpectOnlyCompleteFiles(const std::string& folder) {
   for (const auto& name : FolderNames(folder)) {
-    EXPECT_EQ(ReadFile(folder + "/" + name).size(), kFileSize) << name;
+    const std::string path = folder + "/" + name;
+    EXPECT_EQ(ReadFile(path).size(), kFileSize) << name;
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include "archive/pack.h"
 #include "archive/unpack.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/engine_fixture.h"
 
 namespace ordnerpack {
 namespace {
@@ -18,28 +18,10 @@ namespace {
 using testing::ArchiveBytes;
 using testing::FolderNames;
 using testing::ReadFile;
-using testing::RecordingProgress;
-using testing::TempFolder;
 using testing::WriteFile;
 using Names = std::vector<std::string>;
 
-class EdgesTest : public ::testing::Test {
- protected:
-  TempFolder tmp_;
-  std::string source_ = tmp_.MakeFolder("quelle");
-  std::string dest_ = tmp_.MakeFolder("ziel");
-  std::string archive_ = tmp_ / "archiv.dat";
-  RecordingProgress progress_;
-
-  std::string PackError() {
-    try {
-      SaveFilesToArchiv(source_, archive_, "*.*", progress_);
-    } catch (const Error& e) {
-      return e.what();
-    }
-    return "";
-  }
-};
+using EdgesTest = testing::EngineTest;
 
 struct stat StatOf(const std::string& path) {
   struct stat st {};

@@ -25,9 +25,23 @@ void CommitQueue::Push(std::unique_ptr<OutputFile> file) {
 }
 
 void CommitQueue::Finish() {
+  Drain();
+  RaiseFailure();
+}
+
+void CommitQueue::Drain() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return failure_ || (pending_.empty() && !busy_); });
+}
+
+void CommitQueue::RaiseFailure() {
+  const std::lock_guard<std::mutex> lock(mutex_);
   if (failure_) std::rethrow_exception(failure_);
+}
+
+std::size_t CommitQueue::committed() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return committed_;
 }
 
 void CommitQueue::Work() {
@@ -48,6 +62,7 @@ void CommitQueue::Work() {
     file.reset();
     lock.lock();
     busy_ = false;
+    if (!failure) ++committed_;
     if (failure) {
       failure_ = failure;
       pending_.clear();  // later files are never named

@@ -31,16 +31,22 @@ class CommitQueue {
   void Push(std::unique_ptr<OutputFile> file);
   // Waits until every file is committed; raises the first failure.
   void Finish();
+  // Waits until every file is committed or a commit failed; raises nothing.
+  void Drain();
+  // Raises the first failed commit, if there was one.
+  void RaiseFailure();
+  // How many files are under their names so far, in the order handed over.
+  std::size_t committed();
 
  private:
   void Work();
-  void RaiseFailure();
 
   const std::size_t max_pending_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<OutputFile>> pending_;
   std::exception_ptr failure_;
+  std::size_t committed_ = 0;
   bool busy_ = false;  // the worker holds a file
   bool closing_ = false;
   std::thread worker_;

@@ -38,7 +38,7 @@ std::string FollowLinks(const std::string& path) {
     if (!link.empty() && link[0] == '/') {
       current = link;
     } else {
-      current = WithTrailingSeparator(SplitPath(current).first) + link;
+      current = WithTrailingSeparator(SplitPath(current).first).append(link);
     }
   }
   ThrowSystemError("Die Verknüpfung " + Quoted(DisplayName(path)) + " kann nicht aufgelöst werden",

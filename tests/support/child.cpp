@@ -24,6 +24,7 @@ void Redirect(const std::string& path, int target, int flags) {
 
 pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& options) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const pid_t pid = ::fork();
