@@ -20,7 +20,6 @@
 namespace ordnerpack {
 namespace {
 
-using testing::ArchiveBytes;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
 using testing::WriteFile;

@@ -26,7 +26,6 @@ namespace {
 
 using testing::ArchiveBytes;
 using testing::FolderNames;
-using testing::ReadFile;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
 using testing::WriteFile;

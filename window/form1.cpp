@@ -429,11 +429,8 @@ void Form1::closeEvent(QCloseEvent* event) {
   }
   // The window closes once the run has stopped at its next file or block.
   event->ignore();
-  if (StopSignalReceived() != 0) {
-    close_after_run_ = true;
-  } else if (ConfirmStop()) {
-    close_after_run_ = true;
-  }
+  // A stop signal closes without asking; a person is asked first.
+  if (StopSignalReceived() != 0 || ConfirmStop()) close_after_run_ = true;
 }
 
 void Form1::keyPressEvent(QKeyEvent* event) {

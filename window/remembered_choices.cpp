@@ -7,7 +7,7 @@
 namespace ordnerpack {
 namespace {
 
-const QString kAllFiles = QStringLiteral("*.*");
+constexpr QLatin1StringView kAllFiles("*.*");
 
 QSettings Settings() {
   return QSettings(QStringLiteral("Ordnerpack"), QStringLiteral("Ordnerpack"));
