@@ -52,7 +52,7 @@ void CheckNames(const NameList& names, const std::string& folder) {
     std::string file = Quoted(DisplayName(folder + std::string(name)));
     if (++offending == 1)
       single.append("Der Name der Datei ").append(file + " ").append(problem + ".");
-    if (shown.size() < kNamesShown) shown.push_back(file.append(": ").append(problem));
+    if (shown.size() < kNamesShown) shown.push_back(file.append(": ").append(problem + "."));
   }
   if (offending == 0) return;
   if (offending == 1) throw Error(single);

@@ -270,7 +270,7 @@ int CloseStandardOutput(int status) {
   const int err = errno;
   if (std::fclose(stdout) != 0 || failed) {
     PrintError("Die Ausgabe kann nicht geschrieben werden: " +
-               ordnerpack::SystemErrorText(failed ? err : errno));
+               ordnerpack::SystemErrorText(failed ? err : errno) + ".");
     return kFailed;
   }
   return status;

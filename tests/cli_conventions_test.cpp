@@ -116,7 +116,7 @@ TEST_F(CliConventionsTest, OptionsMessagesAndExitStatuses) {
        1,
        "",
        "ordnerpack-cli: Die Archivdatei »fehlt.dat« kann nicht gelesen werden: Datei oder "
-       "Verzeichnis nicht gefunden\n"},
+       "Verzeichnis nicht gefunden.\n"},
       {{"unpack", "fehlt.dat", dest_}, 1, "", "ordnerpack-cli: Das Archiv existiert nicht!\n"},
   };
   ChildOptions in_tmp;
@@ -252,7 +252,7 @@ TEST_F(CliConventionsTest, ADamagedArchiveOnAPipeFailsCleanlyInLittleMemory) {
       {"negative name length", Int32(1) + Int16(-5),
        "Eintrag 1 von 1 hat eine negative Namenslänge (-5)"},
       {"huge content claim", Int32(1) + Int16(1) + "a" + Int32(2147483647) + "kurz",
-       "Die Datei ist kürzer als erwartet"},
+       "Die Datei ist kürzer als erwartet."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);

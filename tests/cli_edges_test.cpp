@@ -259,7 +259,7 @@ TEST_F(CliEdgesTest, SignalsAndFileSizeLimitsLeaveNothingHalfWritten) {
       EXPECT_EQ(end.exit_code, 1);
       const std::string file = c.pack ? "Archivdatei »" + archive_ : "Datei »" + dest_ + "/datei";
       EXPECT_NE(err.find(file), std::string::npos) << err;
-      EXPECT_NE(err.find("kann nicht geschrieben werden: Die Datei wird zu groß\n"),
+      EXPECT_NE(err.find("kann nicht geschrieben werden: Die Datei wird zu groß.\n"),
                 std::string::npos)
           << err;
     }
@@ -290,7 +290,7 @@ TEST_F(CliEdgesTest, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(end.exit_code, 1);
     EXPECT_EQ(ReadFile(io_ / "err"),
               "ordnerpack-cli: Die Ausgabe kann nicht geschrieben werden: Auf dem Datenträger ist "
-              "kein Speicherplatz mehr frei\n");
+              "kein Speicherplatz mehr frei.\n");
   }
 }
 

@@ -104,7 +104,7 @@ TEST_F(CliTest, FailuresExitWithOneAndAGermanMessage) {
       {"missing folder",
        {"pack", nowhere, archive_},
        "Der Ordner »" + nowhere +
-           "/« kann nicht gelesen werden: Datei oder Verzeichnis nicht gefunden\n"},
+           "/« kann nicht gelesen werden: Datei oder Verzeichnis nicht gefunden.\n"},
       {"folder in mask",
        {"pack", "--mask", "../*", source_, archive_},
        "Die Datei-Maske »../*« ist ungültig: Sie darf kein Verzeichnis enthalten (\"/\" oder "

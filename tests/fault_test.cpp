@@ -31,9 +31,9 @@ using testing::WriteFile;
 
 using FaultTest = testing::EngineTest;
 
-const char kTooLarge[] = " kann nicht geschrieben werden: Die Datei wird zu groß";
+const char kTooLarge[] = " kann nicht geschrieben werden: Die Datei wird zu groß.";
 const char kNoSpace[] =
-    " kann nicht geschrieben werden: Auf dem Datenträger ist kein Speicherplatz mehr frei";
+    " kann nicht geschrieben werden: Auf dem Datenträger ist kein Speicherplatz mehr frei.";
 
 TEST_F(FaultTest, AFullDiskWhileUnpackingKeepsExistingFilesAndEarlierEntries) {
   WriteFile(dest_ + "/gross.bin", "alter Inhalt");

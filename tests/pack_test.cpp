@@ -223,7 +223,7 @@ TEST_F(PackTest, APackThatFailsKeepsTheOlderArchiveAndLeavesNoTemporaryFile) {
       {"a listed file vanishes before its turn",
        [&] {
          const auto name = second_changes([](const std::string& f) { ::unlink(f.c_str()); });
-         return reading(name) + ": Datei oder Verzeichnis nicht gefunden";
+         return reading(name) + ": Datei oder Verzeichnis nicht gefunden.";
        },
        1},
       {"a listed file becomes a folder",
@@ -256,7 +256,7 @@ TEST_F(PackTest, APackThatFailsKeepsTheOlderArchiveAndLeavesNoTemporaryFile) {
       {"a large file shrinks while it is copied",
        [&] {
          large_changes([](const std::string& f) { ::truncate(f.c_str(), 1000); });
-         return reading("gross.bin") + ": Die Datei ist kürzer als erwartet";
+         return reading("gross.bin") + ": Die Datei ist kürzer als erwartet.";
        },
        0},
       {"a large file grows while it is copied",
@@ -269,7 +269,7 @@ TEST_F(PackTest, APackThatFailsKeepsTheOlderArchiveAndLeavesNoTemporaryFile) {
        [this] {
          WriteFile(source_ + "/gross.bin", std::string(300000, 'g'));
          return "Die Archivdatei »" + archive_ +
-                "« kann nicht geschrieben werden: Die Datei wird zu groß";
+                "« kann nicht geschrieben werden: Die Datei wird zu groß.";
        },
        0, "*.*", 100000},
       {"the disk fills up when the buffered small files are written",
@@ -277,7 +277,7 @@ TEST_F(PackTest, APackThatFailsKeepsTheOlderArchiveAndLeavesNoTemporaryFile) {
          for (const char* name : {"a.bin", "b.bin", "c.bin"})
            WriteFile(source_ + "/" + name, std::string(40000, 'm'));
          return "Die Archivdatei »" + archive_ +
-                "« kann nicht geschrieben werden: Die Datei wird zu groß";
+                "« kann nicht geschrieben werden: Die Datei wird zu groß.";
        },
        3, "*.*", 100000},
       {"a stop request after the first file",
@@ -329,7 +329,7 @@ TEST_F(PackTest, ClearErrorsForBadFoldersAndArchivePaths) {
   struct Case {
     std::string folder, archive, error;
   };
-  const std::string none = ": Datei oder Verzeichnis nicht gefunden";
+  const std::string none = ": Datei oder Verzeichnis nicht gefunden.";
   const Case cases[] = {
       {tmp_ / "fehlt", archive_,
        "Der Ordner »" + tmp_ / "fehlt/" + "« kann nicht gelesen werden" + none},

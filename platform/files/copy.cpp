@@ -46,7 +46,7 @@ std::size_t ReadFully(int fd, char* data, std::size_t size, std::int64_t offset,
 }
 
 void ThrowShortRead(const std::string& read_failed) {
-  throw Error(read_failed + ": Die Datei ist kürzer als erwartet");
+  throw Error(read_failed + ": Die Datei ist kürzer als erwartet.");
 }
 
 namespace {
