@@ -12,6 +12,7 @@
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
 #include "platform/files/file_system.h"
+#include "platform/files/read_ahead.h"
 
 namespace ordnerpack {
 namespace {
@@ -164,7 +165,11 @@ std::int32_t SaveFilesToArchiv(const std::string& sPath, const std::string& sArc
   };
   ArchiveWriter writer(dir, archive_name, sArchiv);
   writer.WriteInt32(count);
+  // Reader threads warm the coming files while this loop packs (read_ahead.h).
+  ReadAhead read_ahead(folder, names.size(),
+                       [&names](std::size_t i) { return std::string_view(names[i]); });
   for (std::int32_t i = 0; i < count; ++i) {
+    read_ahead.Reached(static_cast<std::size_t>(i));
     PackFile(folder + names[i], stored[i], writer, pump_and_check);
     progress.FileDone(i + 1, count);
     pump_and_check();
