@@ -13,6 +13,7 @@
 #include "platform/files/error.h"
 #include "platform/files/file_system.h"
 #include "platform/files/read_ahead.h"
+#include "platform/files/write_back.h"
 
 namespace ordnerpack {
 namespace {
@@ -73,7 +74,8 @@ class ArchiveWriter {
  public:
   ArchiveWriter(const Directory& dir, const std::string& name, std::string archive)
       : archive_(std::move(archive)),
-        temp_(dir, name, DisplayName(archive_), PendingFile::Placement::kTemporary) {}
+        temp_(dir, name, DisplayName(archive_), PendingFile::Placement::kTemporary),
+        write_back_(temp_.fd(), dir.fd(), name) {}
 
   void WriteInt16(std::int16_t v) { AppendInt16(buffer_, v); }
   void WriteInt32(std::int32_t v) { AppendInt32(buffer_, v); }
@@ -96,7 +98,11 @@ class ArchiveWriter {
       return;
     }
     Flush();
-    CopyRange(fd, 0, temp_.fd(), size, ReadMessage(file), ArchiveWriteMessage(archive_), hook);
+    CopyRange(fd, 0, temp_.fd(), size, ReadMessage(file), ArchiveWriteMessage(archive_), [&] {
+      write_back_.Advance();
+      hook();
+    });
+    write_back_.Advance();
     char extra = 0;
     if (ReadAt(fd, &extra, 1, size, ReadMessage(file)) != 0) ThrowChanged(file);
   }
@@ -113,10 +119,12 @@ class ArchiveWriter {
   void Flush() {
     WriteAll(temp_.fd(), buffer_.data(), buffer_.size(), ArchiveWriteMessage(archive_));
     buffer_.clear();
+    write_back_.Advance();
   }
 
   std::string archive_;
   PendingFile temp_;
+  EarlyWriteBack write_back_;
   std::string buffer_;
 };
 
