@@ -10,6 +10,8 @@
 #include "platform/files/listing.h"
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
+#include "platform/files/read_ahead.h"
+#include "platform/files/write_back.h"
 
 namespace ordnerpack {
 namespace {
@@ -68,7 +70,8 @@ void CheckNames(const NameList& names, const std::string& folder) {
 
 class ArchiveWriter {
  public:
-  explicit ArchiveWriter(OutputFile& out) : out_(out) {}
+  explicit ArchiveWriter(OutputFile& out)
+      : out_(out), write_back_(out.fd(), out.replaces_existing()) {}
 
   void WriteInt16(std::int16_t v) { AppendInt16(buffer_, v); }
   void WriteInt32(std::int32_t v) { AppendInt32(buffer_, v); }
@@ -91,7 +94,11 @@ class ArchiveWriter {
       return;
     }
     Flush();
-    in.CopyTo(out_, size, between_blocks);
+    in.CopyTo(out_, size, [&] {
+      write_back_.Advance();
+      if (between_blocks) between_blocks();
+    });
+    write_back_.Advance();
     char extra = 0;
     if (in.Read(&extra, 1) != 0) ThrowChanged(file);
   }
@@ -108,9 +115,12 @@ class ArchiveWriter {
   void Flush() {
     out_.Write(buffer_.data(), buffer_.size());
     buffer_.clear();
+    write_back_.Advance();
   }
 
   OutputFile& out_;
+  // A replaced archive is written back as it grows, not all in its rename.
+  EarlyWriteBack write_back_;
   std::string buffer_;
 };
 
@@ -146,8 +156,11 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
   const auto yield_and_check = [&progress] { YieldAndCheckStop(progress, kStopped); };
   ArchiveWriter writer(archive);
   writer.WriteInt32(count);
+  // Reader threads warm the coming files while this loop packs them.
+  ReadAhead read_ahead(folder, names.size(), [&names](std::size_t i) { return names[i]; });
   std::int32_t done = 0;
   for (const std::string_view name : names) {
+    read_ahead.Reached(static_cast<std::size_t>(done));
     const std::string host_name(name);
     PackFile(folder + host_name, *Utf8ToCp1252(host_name), writer, yield_and_check);
     progress.FileDone(++done, count);

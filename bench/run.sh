@@ -1,7 +1,10 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Packs and unpacks the same folders with ordnerpack-cli and GNU tar, side by
-# side in one run with a warm page cache, and prints medians and ratios.
+# side in one run, and prints one row per case with tar's median, ours and the
+# ratio (hyperfine, RUNS runs each after one warm-up run):
+#   pack with the page cache dropped before each run (cold), pack and unpack
+#   with a warm page cache, and pack over an existing 1 GiB archive.
 #   bench/run.sh [BUILD_DIR]        (WORK=/path chooses where the data lives)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,25 +12,61 @@ BIN="$(realpath "${1:-build}")/bin"
 WORK="${WORK:-$(mktemp -d /var/tmp/ordnerpack-bench-XXXXXX)}"
 RUNS="${RUNS:-7}"
 trap 'rm -rf "$WORK"' EXIT
-export BIN WORK
 
 python3 bench/make_tree.py "$WORK/small" 10000 4096
 python3 bench/make_tree.py "$WORK/large" 4 $((256 << 20))
 
+# Dropping the page cache needs root (and a kernel that lets a container do it).
+DROP='sync && echo 3 > /proc/sys/vm/drop_caches'
+if (eval "$DROP") 2>/dev/null; then can_drop=1; else can_drop=0; fi
+
+# compare NAME PREPARE OURS PEER: both commands into $WORK/NAME.json.
+compare() {
+  hyperfine --runs "$RUNS" --warmup 1 --style basic --export-json "$WORK/$1.json" \
+    --prepare "$2" -n ordnerpack "$3" -n tar "$4" >/dev/null
+}
+
+rows=()
 for set in small large; do
+  label="10,000 × 4 KiB"
+  [ "$set" = large ] && label="4 × 256 MiB"
+  dat="$WORK/$set.dat" tar="$WORK/$set.tar"
+  pack="$BIN/ordnerpack-cli pack $WORK/$set $dat"
+  tar_pack="tar -cf $tar -C $WORK/$set ."
+  # Each pack writes a new archive: renaming over an existing file makes ext4
+  # write the new one back first (so that a crash leaves the old or the new
+  # archive), and tar, truncating its old archive, pays the same at close.
+  # That cost has its own row; the sync keeps the last run's write-back out.
+  fresh="rm -f $dat $tar && sync"
+  if [ "$can_drop" = 1 ]; then
+    compare "cold-$set" "$fresh && $DROP" "$pack" "$tar_pack"
+    rows+=("cold pack $label|$WORK/cold-$set.json")
+  else
+    rows+=("cold pack $label|skipped")
+  fi
   cat "$WORK/$set"/* >/dev/null
-  # Both write a new archive: replacing a 1 GiB file costs ext4 the freeing
-  # of its blocks, which would swamp the copy being measured.
-  hyperfine --runs "$RUNS" --warmup 1 --style basic --export-json "$WORK/pack-$set.json" \
-    --prepare "rm -f $WORK/$set.dat $WORK/$set.tar" \
-    -n "ordnerpack pack $set" "$BIN/ordnerpack-cli pack $WORK/$set $WORK/$set.dat" \
-    -n "tar -cf $set" "tar -cf $WORK/$set.tar -C $WORK/$set ." >/dev/null
+  compare "pack-$set" "$fresh" "$pack" "$tar_pack"
+  rows+=("warm pack $label|$WORK/pack-$set.json")
+done
+
+# Replacing: each run finds the archive the run before it wrote.
+compare "replace-large" "sync" "$BIN/ordnerpack-cli pack $WORK/large $WORK/large.dat" \
+  "tar -cf $WORK/large.tar -C $WORK/large ."
+rows+=("replace 1 GiB archive|$WORK/replace-large.json|$WORK/pack-large.json")
+
+for set in small large; do
+  label="10,000 × 4 KiB"
+  [ "$set" = large ] && label="4 × 256 MiB"
   "$BIN/ordnerpack-cli" pack "$WORK/$set" "$WORK/$set.dat" >/dev/null
   tar -cf "$WORK/$set.tar" -C "$WORK/$set" .
-  hyperfine --runs "$RUNS" --warmup 1 --style basic --export-json "$WORK/unpack-$set.json" \
-    --prepare "rm -rf $WORK/out && mkdir $WORK/out" \
-    -n "ordnerpack unpack $set" "$BIN/ordnerpack-cli unpack $WORK/$set.dat $WORK/out" \
-    -n "tar -xf $set" "tar -xf $WORK/$set.tar -C $WORK/out" >/dev/null
+  compare "unpack-$set" "rm -rf $WORK/out && mkdir $WORK/out" \
+    "$BIN/ordnerpack-cli unpack $WORK/$set.dat $WORK/out" "tar -xf $WORK/$set.tar -C $WORK/out"
+  rows+=("unpack $label|$WORK/unpack-$set.json")
 done
-python3 bench/report.py "$WORK"/pack-small.json "$WORK"/pack-large.json \
-  "$WORK"/unpack-small.json "$WORK"/unpack-large.json
+
+if [ "$can_drop" = 1 ]; then
+  echo "page cache: dropped before each cold run"
+else
+  echo "page cache: cannot be dropped here (needs root); cold rows skipped"
+fi
+python3 bench/report.py "${rows[@]}"

@@ -4,7 +4,9 @@
 # one of four 1 GiB files with ordnerpack-cli. Checks that each unpacked tree
 # is byte-identical to its original (SHA-256 of every file) and reports the
 # median time per file of three runs and the peak memory (maximum resident
-# set size) of each command.       bench/scale.sh [BUILD_DIR]
+# set size) of each command. Then packs 100,000 files with 240-byte names and
+# sets their peak memory beside the bound of 16 MiB plus 1.25 times the bytes
+# of the stored names.     bench/scale.sh [BUILD_DIR] [names]  ("names": only that)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CLI="$(realpath "${1:-build}")/bin/ordnerpack-cli"
@@ -31,6 +33,34 @@ measure() {
 
 checksums() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 
+# names_row COUNT LENGTH: peak memory of packing COUNT files with LENGTH-byte names.
+names_row() {
+  local count="$1" length="$2" src="$WORK/names" archive="$WORK/names.dat"
+  python3 bench/make_tree.py "$src" "$count" 100 "$length"
+  read -r _ kib < <(PREPARE="rm -f $archive" measure "$CLI" pack "$src" "$archive")
+  local listed
+  listed=$("$CLI" list "$archive" | wc -l)
+  python3 - "$count" "$length" "$kib" "$listed" <<'PY'
+import sys
+count, length, kib, listed = map(int, sys.argv[1:])
+names_mib = count * length / 2**20
+bound = 16 + 1.25 * names_mib
+peak = kib / 1024
+verdict = "eingehalten" if peak <= bound else "ÜBERSCHRITTEN"
+def german(n):
+    return f"{n:,}".replace(",", ".")
+print(f"{german(count)} Namen zu {length} Bytes ({names_mib:.1f} MiB Namen, {german(listed)} im Archiv): "
+      + f"Packen Spitzenspeicher {peak:.1f} MiB, Schranke 16 MiB + 1,25 × {names_mib:.1f} MiB"
+      + f" = {bound:.1f} MiB: {verdict}")
+PY
+  rm -rf "$src" "$archive"
+}
+
+if [ "${2:-}" = names ]; then
+  names_row 100000 240
+  exit 0
+fi
+
 printf '%-14s %12s %12s %10s %10s %s\n' "Satz" "Packen µs/D" "Entp. µs/D" "Pack MiB" "Entp. MiB" "Prüfsummen"
 declare -A PER_FILE
 for set in 1000:4096 10000:4096 100000:4096 4:$((1 << 30)); do
@@ -51,3 +81,4 @@ done
 read -r p1 u1 <<<"${PER_FILE[1000]}"
 read -r p3 u3 <<<"${PER_FILE[100000]}"
 python3 -c "print(f'Zeit je Datei, 100.000 zu 1.000 Dateien: Packen {$p3 / $p1:.2f} x, Entpacken {$u3 / $u1:.2f} x')"
+names_row 100000 240

@@ -39,11 +39,23 @@ bool IsPlainEntry(DIR* dir, const dirent* entry, bool want_id, FileId* id) {
 
 }  // namespace
 
-std::string_view NameList::Iterator::operator*() const {
-  const char* at = list_->blocks_[block_].bytes.get() + offset_;
+namespace {
+
+std::string_view NameAt(const char* at) {
   std::uint16_t length = 0;
   std::memcpy(&length, at, kLengthSize);
   return {at + kLengthSize, length};
+}
+
+}  // namespace
+
+std::string_view NameList::Iterator::operator*() const {
+  return NameAt(list_->blocks_[block_].bytes.get() + offset_);
+}
+
+std::string_view NameList::operator[](std::size_t index) const {
+  const std::uint64_t position = positions_[index];
+  return NameAt(blocks_[position >> 32].bytes.get() + (position & 0xFFFFFFFFU));
 }
 
 NameList::Iterator& NameList::Iterator::operator++() {
@@ -65,6 +77,7 @@ void NameList::Add(std::string_view name) {
     blocks_.push_back(std::move(block));
   }
   Block& block = blocks_.back();
+  positions_.push_back((static_cast<std::uint64_t>(blocks_.size() - 1) << 32) | block.used);
   const auto length = static_cast<std::uint16_t>(name.size());
   std::memcpy(block.bytes.get() + block.used, &length, kLengthSize);
   std::memcpy(block.bytes.get() + block.used + kLengthSize, name.data(), name.size());

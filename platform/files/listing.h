@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,8 +16,9 @@
 namespace ordnerpack {
 
 // Names kept back to back in large blocks, each behind its 16-bit length, so
-// that a listing of many long names costs little more than their bytes.
-// Read in order only.
+// that a listing of many long names costs little more than their bytes; the
+// position of each is kept in fixed-size chunks (8 bytes a name) for reading
+// a name by its number.
 class NameList {
  public:
   class Iterator {
@@ -40,6 +42,7 @@ class NameList {
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   std::uint64_t name_bytes() const { return name_bytes_; }
+  std::string_view operator[](std::size_t index) const;
   Iterator begin() const { return Iterator(this, 0, 0); }
   Iterator end() const { return Iterator(this, blocks_.size(), 0); }
 
@@ -50,6 +53,7 @@ class NameList {
     std::size_t used = 0;
   };
   std::vector<Block> blocks_;
+  std::deque<std::uint64_t> positions_;  // block << 32 | offset
   std::size_t count_ = 0;
   std::uint64_t name_bytes_ = 0;
 };

@@ -51,6 +51,8 @@ class OutputFile {
   // The file being written, when it is a regular file.
   std::optional<FileId> id() const;
   const std::string& write_failed() const { return write_failed_; }
+  // Whether Commit will put this file in the place of an existing one.
+  bool replaces_existing() const { return existed_; }
   int fd() const { return handle_.get(); }
 
  private:
