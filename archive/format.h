@@ -20,15 +20,16 @@ constexpr std::int64_t kContentLengthSize = 4;
 // ones are copied in bounded blocks between the files.
 constexpr std::int64_t kBufferedContentLimit = 64LL * 1024;
 
-inline void AppendInt16(std::string& out, std::int16_t value) {
+// Writes the little-endian bytes of `value` to `out` (2 and 4 bytes).
+inline void EncodeInt16(char* out, std::int16_t value) {
   const auto u = static_cast<std::uint16_t>(value);
-  out += static_cast<char>(u & 0xFF);
-  out += static_cast<char>(u >> 8);
+  out[0] = static_cast<char>(u & 0xFF);
+  out[1] = static_cast<char>(u >> 8);
 }
 
-inline void AppendInt32(std::string& out, std::int32_t value) {
+inline void EncodeInt32(char* out, std::int32_t value) {
   const auto u = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((u >> shift) & 0xFF);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
 inline std::int16_t DecodeInt16(const char* bytes) {

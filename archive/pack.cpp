@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/pack.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "archive/format.h"
@@ -68,29 +71,52 @@ void CheckNames(const NameList& names, const std::string& folder) {
   throw Error(message);
 }
 
+// Bytes on their way into the archive. Its room is fixed and large enough
+// for what can come between two flushes, so nothing is moved or cleared
+// before a file's content is read straight into it.
+class PendingBytes {
+ public:
+  static constexpr std::size_t kRoom =
+      kFlushThreshold + kMaxNameLength + kBufferedContentLimit + 64;
+
+  char* Extend(std::size_t n) {
+    char* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+  void Append(const char* bytes, std::size_t n) { std::memcpy(Extend(n), bytes, n); }
+  void Truncate(std::size_t size) { size_ = size; }
+  const char* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<char[]> data_{new char[kRoom]};
+  std::size_t size_ = 0;
+};
+
 class ArchiveWriter {
  public:
   explicit ArchiveWriter(OutputFile& out)
       : out_(out), write_back_(out.fd(), out.replaces_existing()) {}
 
-  void WriteInt16(std::int16_t v) { AppendInt16(buffer_, v); }
-  void WriteInt32(std::int32_t v) { AppendInt32(buffer_, v); }
-  void WriteBytes(const std::string& bytes) {
-    buffer_ += bytes;
-    FlushIfFull();
-  }
+  void WriteInt16(std::int16_t v) { EncodeInt16(buffer_.Extend(2), v); }
+  void WriteInt32(std::int32_t v) { EncodeInt32(buffer_.Extend(4), v); }
+  void WriteBytes(const std::string& bytes) { buffer_.Append(bytes.data(), bytes.size()); }
 
   // Appends the whole content of a file that must hold exactly `size` bytes.
   void WriteContent(InputFile& in, std::int64_t size, const std::string& file,
                     const BlockHook& between_blocks) {
     if (size <= kBufferedContentLimit) {
-      // One byte more than expected tells a file that grew since it was opened.
+      // One byte more than expected tells a file that grew since it was
+      // opened; a short read of a regular file is its end, so one read
+      // usually does.
+      const auto expected = static_cast<std::size_t>(size);
       const std::size_t start = buffer_.size();
-      buffer_.resize(start + static_cast<std::size_t>(size) + 1);
-      const std::size_t got = in.Read(&buffer_[start], static_cast<std::size_t>(size) + 1);
-      buffer_.resize(start + got);
-      if (got != static_cast<std::size_t>(size)) ThrowChanged(file);
-      FlushIfFull();
+      const std::size_t got =
+          in.Read(buffer_.Extend(expected + 1), expected + 1, std::max<std::size_t>(expected, 1));
+      buffer_.Truncate(start + got);
+      if (got != expected) ThrowChanged(file);
+      if (buffer_.size() >= kFlushThreshold) Flush();
       return;
     }
     Flush();
@@ -109,19 +135,16 @@ class ArchiveWriter {
   }
 
  private:
-  void FlushIfFull() {
-    if (buffer_.size() >= kFlushThreshold) Flush();
-  }
   void Flush() {
     out_.Write(buffer_.data(), buffer_.size());
-    buffer_.clear();
+    buffer_.Truncate(0);
     write_back_.Advance();
   }
 
   OutputFile& out_;
   // A replaced archive is written back as it grows, not all in its rename.
   EarlyWriteBack write_back_;
-  std::string buffer_;
+  PendingBytes buffer_;
 };
 
 void PackFile(const std::string& file, const std::string& stored_name, ArchiveWriter& writer,

@@ -83,7 +83,20 @@ std::string EncodeUtf8(const std::u32string& text) {
   return out;
 }
 
+namespace {
+
+// Most names are plain ASCII: the same bytes in both code pages.
+bool IsAscii(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> Utf8ToCp1252(const std::string& utf8) {
+  if (IsAscii(utf8)) return utf8;
   const auto decoded = DecodeUtf8(utf8);
   if (!decoded) return std::nullopt;
   std::string out;
@@ -141,15 +154,30 @@ std::size_t NextCodePoint(const std::string& text, std::size_t i, char32_t& cp) 
     return 0;
   }
   if (i + length > text.size()) return 0;
-  const auto decoded = DecodeUtf8(text.substr(i, length));
-  if (!decoded || decoded->size() != 1) return 0;
-  cp = (*decoded)[0];
+  cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and values beyond Unicode are no characters.
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return length;
+}
+
+bool NeedsEscaping(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '\\') return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 std::string DisplayName(const std::string& host_name) {
+  if (!NeedsEscaping(host_name)) return host_name;
   std::string out;
   out.reserve(host_name.size());
   for (std::size_t i = 0; i < host_name.size();) {
