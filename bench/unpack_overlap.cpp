@@ -69,7 +69,7 @@ void Name(const Settings& s, int fd, int i) {
 // Descriptors handed to helper threads, at most 64 waiting.
 class Handover {
  public:
-  Handover(int helpers, std::function<void(int)> work) {
+  Handover(int helpers, const std::function<void(int)>& work) {
     for (int h = 0; h < helpers; ++h) {
       threads_.emplace_back([this, work] {
         for (int fd; Take(fd);) work(fd);

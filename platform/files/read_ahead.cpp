@@ -17,7 +17,7 @@ constexpr auto kJudgingSpan = std::chrono::milliseconds(2);
 constexpr std::size_t kCachedRunToThin = 32;
 constexpr std::size_t kThinnedStride = 16;
 // Files up to this size whose first byte is cached are taken as cached whole.
-constexpr std::int64_t kProbedSize = 64 * 1024;
+constexpr std::int64_t kProbedSize = 64LL * 1024;
 
 // Starts the threads with every signal blocked: they inherit the mask, and
 // signals stay with the thread that runs the signal handlers.
