@@ -3,11 +3,12 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
+DEB_DIR ?= build-deb
 FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 80000
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench screenshot format tidy clean
+.PHONY: all deps configure build run test test-sanitize fuzz bench screenshot format format-check tidy deb clean
 
 all: build
 
@@ -32,7 +33,8 @@ test-sanitize: deps
 	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-fuzz: deps
+fuzz:
+	@sh scripts/install-deps.sh fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DORDNERPACK_FUZZ=ON -DORDNERPACK_WINDOW=OFF -DORDNERPACK_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target archive_reader_fuzzer
@@ -42,16 +44,44 @@ fuzz: deps
 	  $(FUZZ_DIR)/corpus tests/fuzz/seeds
 
 bench: build
+	@sh scripts/install-deps.sh bench
+	@cmake -S . -B $(BUILD_DIR) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@bash bench/run.sh
 
 screenshot: build
+	@sh scripts/install-deps.sh screenshot
 	@bash scripts/screenshot.sh
 
 format:
+	@sh scripts/install-deps.sh lint
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
-tidy: configure
-	@clang-tidy -p $(BUILD_DIR) $$(git ls-files 'archive/*.cpp' 'platform/*.cpp' 'cli/*.cpp')
+# Fails when a file is not formatted as .clang-format says.
+format-check:
+	@sh scripts/install-deps.sh lint
+	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
+# Every C++ file of the project, in parallel; any finding fails.
+tidy: build
+	@sh scripts/install-deps.sh lint
+	@run-clang-tidy-14 -p $(BUILD_DIR) -quiet -j $(JOBS) \
+	  $$(git ls-files '*.cpp' | grep -v '^tests/fuzz/') >$(BUILD_DIR)/tidy.log 2>&1 \
+	  || { grep -E 'warning:|error:' $(BUILD_DIR)/tidy.log; exit 1; }
+
+# A Debian package from a Release build with Debian's hardening flags; lintian
+# must report no errors.
+deb:
+	@sh scripts/install-deps.sh deb
+	@cmake -S . -B $(DEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORDNERPACK_PACKAGE=ON \
+	  -DORDNERPACK_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	@cmake --build $(DEB_DIR) -j $(JOBS)
+	@rm -f $(DEB_DIR)/ordnerpack_*.deb
+	@cd $(DEB_DIR) && cpack -G DEB >/dev/null
+	@lintian --fail-on error $(DEB_DIR)/ordnerpack_*.deb
+	@echo "Paket: $$(ls $(DEB_DIR)/ordnerpack_*.deb)"
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(DEB_DIR)

@@ -16,6 +16,10 @@ constexpr std::int64_t kCountSize = 4;
 constexpr std::int64_t kNameLengthSize = 2;
 constexpr std::int64_t kContentLengthSize = 4;
 
+// Contents up to this size are moved through memory in one piece; larger
+// ones are copied in bounded blocks between the files.
+constexpr std::int64_t kBufferedContentLimit = 64LL * 1024;
+
 inline void AppendInt16(std::string& out, std::int16_t value) {
   const auto u = static_cast<std::uint16_t>(value);
   out += static_cast<char>(u & 0xFF);
@@ -41,7 +45,8 @@ inline std::int32_t DecodeInt32(const char* bytes) {
 }
 
 // A stored name may become a file of the destination folder and nothing else:
-// not empty, not "." or "..", no "\", "/", ":" or NUL.
+// not empty, not "." or "..", no "\", "/", ":" or NUL. Packing refuses the
+// names unpacking would refuse.
 bool IsSafeStoredName(const std::string& stored_name);
 
 }  // namespace ordnerpack

@@ -1,31 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/pack.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <vector>
 
 #include "archive/format.h"
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
-#include "platform/files/file_system.h"
+#include "platform/files/input_file.h"
+#include "platform/files/listing.h"
+#include "platform/files/output_file.h"
+#include "platform/files/paths.h"
 #include "platform/files/read_ahead.h"
 #include "platform/files/write_back.h"
 
 namespace ordnerpack {
 namespace {
 
-// Files up to this size are read into the output buffer with one read; larger
-// ones are copied in bounded blocks straight into the archive (CopyRange).
-constexpr std::int64_t kBufferedFileLimit = 64LL * 1024;
 constexpr std::size_t kFlushThreshold = 1 << 20;
-
-std::string ArchiveWriteMessage(const std::string& archive) {
-  return "Die Archivdatei " + Quoted(DisplayName(archive)) + " kann nicht geschrieben werden";
-}
+constexpr std::size_t kNamesShown = 10;
+constexpr const char* kStopped = "Das Packen wurde abgebrochen.";
 
 std::string ReadMessage(const std::string& file) {
   return "Die Datei " + Quoted(DisplayName(file)) + " kann nicht gelesen werden";
@@ -36,46 +29,49 @@ std::string ReadMessage(const std::string& file) {
               " hat sich während des Packens verändert; das Archiv wurde nicht geschrieben.");
 }
 
-// The names as the archive stores them, checked before anything is written.
-std::vector<std::string> StoredNames(const std::vector<std::string>& names,
-                                     const std::string& folder) {
-  std::vector<std::string> stored;
-  stored.reserve(names.size());
-  for (const auto& name : names) {
-    auto encoded = Utf8ToCp1252(name);
-    if (!encoded) {
-      throw Error("Der Name der Datei " + Quoted(DisplayName(folder + name)) +
-                  " lässt sich nicht im Zeichensatz Windows-1252 speichern.");
-    }
-    if (encoded->size() > static_cast<std::size_t>(kMaxNameLength)) {
-      throw Error("Der Name der Datei " + Quoted(DisplayName(folder + name)) +
-                  " ist zu lang für ein Archiv (höchstens 32767 Zeichen).");
-    }
-    stored.push_back(std::move(*encoded));
+// Why a host name cannot be stored, as the end of a sentence, or "".
+std::string NameProblem(const std::string& name) {
+  const auto stored = Utf8ToCp1252(name);
+  if (!stored) return "lässt sich nicht im Zeichensatz Windows-1252 speichern";
+  if (stored->size() > static_cast<std::size_t>(kMaxNameLength)) {
+    return "ist zu lang für ein Archiv (höchstens 32767 Zeichen)";
   }
-  return stored;
+  if (!IsSafeStoredName(*stored)) {
+    return "enthält »\\« oder »:« und wäre unter Windows ein Pfad statt eines Dateinamens";
+  }
+  return "";
 }
 
-// Packing replaces the archive; a read-only or a folder of that name stays.
-void CheckReplaceable(const Directory& dir, const std::string& name, const std::string& archive) {
-  struct stat st {};
-  if (::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    throw Error("Die Archivdatei " + Quoted(DisplayName(archive)) +
-                " kann nicht angelegt werden: Es gibt dort bereits einen Ordner dieses Namens.");
+// Every name is checked before anything is written, and every offending file
+// is named in the one message, so that a user can mend them all at once.
+void CheckNames(const NameList& names, const std::string& folder) {
+  std::vector<std::string> shown;
+  std::size_t offending = 0;
+  std::string single;
+  for (const std::string_view name : names) {
+    const std::string problem = NameProblem(std::string(name));
+    if (problem.empty()) continue;
+    std::string file = Quoted(DisplayName(folder + std::string(name)));
+    if (++offending == 1)
+      single.append("Der Name der Datei ").append(file + " ").append(problem + ".");
+    if (shown.size() < kNamesShown) shown.push_back(file.append(": ").append(problem + "."));
   }
-  if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
-    throw Error("Die Archivdatei " + Quoted(DisplayName(archive)) +
-                " ist schreibgeschützt und kann nicht ersetzt werden.");
+  if (offending == 0) return;
+  if (offending == 1) throw Error(single);
+  std::string message = std::to_string(offending) +
+                        " Dateinamen lassen sich nicht in einem Archiv speichern; das Archiv "
+                        "wurde nicht geschrieben:";
+  for (const auto& line : shown) message += "\n" + line;
+  if (offending > shown.size()) {
+    message += "\n… und " + std::to_string(offending - shown.size()) + " weitere.";
   }
+  throw Error(message);
 }
 
 class ArchiveWriter {
  public:
-  ArchiveWriter(const Directory& dir, const std::string& name, std::string archive)
-      : archive_(std::move(archive)),
-        temp_(dir, name, DisplayName(archive_), PendingFile::Placement::kTemporary),
-        write_back_(temp_.fd(), dir.fd(), name) {}
+  explicit ArchiveWriter(OutputFile& out)
+      : out_(out), write_back_(out.fd(), out.replaces_existing()) {}
 
   void WriteInt16(std::int16_t v) { AppendInt16(buffer_, v); }
   void WriteInt32(std::int32_t v) { AppendInt32(buffer_, v); }
@@ -85,31 +81,31 @@ class ArchiveWriter {
   }
 
   // Appends the whole content of a file that must hold exactly `size` bytes.
-  void WriteContent(int fd, std::int64_t size, const std::string& file, const BlockHook& hook) {
-    if (size <= kBufferedFileLimit) {
-      // One byte more than expected tells a file that grew since fstat.
+  void WriteContent(InputFile& in, std::int64_t size, const std::string& file,
+                    const BlockHook& between_blocks) {
+    if (size <= kBufferedContentLimit) {
+      // One byte more than expected tells a file that grew since it was opened.
       const std::size_t start = buffer_.size();
       buffer_.resize(start + static_cast<std::size_t>(size) + 1);
-      const std::size_t got =
-          ReadAt(fd, &buffer_[start], static_cast<std::size_t>(size) + 1, 0, ReadMessage(file));
+      const std::size_t got = in.Read(&buffer_[start], static_cast<std::size_t>(size) + 1);
       buffer_.resize(start + got);
       if (got != static_cast<std::size_t>(size)) ThrowChanged(file);
       FlushIfFull();
       return;
     }
     Flush();
-    CopyRange(fd, 0, temp_.fd(), size, ReadMessage(file), ArchiveWriteMessage(archive_), [&] {
+    in.CopyTo(out_, size, [&] {
       write_back_.Advance();
-      hook();
+      if (between_blocks) between_blocks();
     });
     write_back_.Advance();
     char extra = 0;
-    if (ReadAt(fd, &extra, 1, size, ReadMessage(file)) != 0) ThrowChanged(file);
+    if (in.Read(&extra, 1) != 0) ThrowChanged(file);
   }
 
-  void Commit() {
+  void Finish() {
     Flush();
-    temp_.Commit();
+    out_.Commit();
   }
 
  private:
@@ -117,36 +113,61 @@ class ArchiveWriter {
     if (buffer_.size() >= kFlushThreshold) Flush();
   }
   void Flush() {
-    WriteAll(temp_.fd(), buffer_.data(), buffer_.size(), ArchiveWriteMessage(archive_));
+    out_.Write(buffer_.data(), buffer_.size());
     buffer_.clear();
     write_back_.Advance();
   }
 
-  std::string archive_;
-  PendingFile temp_;
+  OutputFile& out_;
+  // A replaced archive is written back as it grows, not all in its rename.
   EarlyWriteBack write_back_;
   std::string buffer_;
 };
 
 void PackFile(const std::string& file, const std::string& stored_name, ArchiveWriter& writer,
-              const BlockHook& hook) {
+              const BlockHook& between_blocks) {
   writer.WriteInt16(static_cast<std::int16_t>(stored_name.size()));
   writer.WriteBytes(stored_name);
-  // O_NONBLOCK: a file swapped for a FIFO since the listing must not hang us.
-  FileHandle in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!in.valid()) ThrowSystemError(ReadMessage(file), errno);
-  struct stat st {};
-  if (::fstat(in.get(), &st) != 0) ThrowSystemError(ReadMessage(file), errno);
-  if (!S_ISREG(st.st_mode)) {
-    throw Error(ReadMessage(file) + ": Sie ist keine gewöhnliche Datei mehr.");
-  }
-  if (st.st_size > kMaxContentLength) {
-    throw Error("Die Datei " + Quoted(DisplayName(file)) + " ist mit " +
-                std::to_string(st.st_size) +
+  InputFile in = InputFile::OpenPlain(file, ReadMessage(file));
+  const std::int64_t size = *in.size();
+  if (size > kMaxContentLength) {
+    throw Error("Die Datei " + Quoted(DisplayName(file)) + " ist mit " + std::to_string(size) +
                 " Bytes zu groß für ein Archiv (höchstens 2147483647 Bytes).");
   }
-  writer.WriteInt32(static_cast<std::int32_t>(st.st_size));
-  writer.WriteContent(in.get(), st.st_size, file, hook);
+  writer.WriteInt32(static_cast<std::int32_t>(size));
+  writer.WriteContent(in, size, file, between_blocks);
+}
+
+// The listing, complete and checked before the archive is touched.
+NameList ListAndCheck(const std::string& folder, const std::string& sPattern,
+                      const std::optional<FileId>& archive) {
+  const FileMask mask(sPattern);
+  NameList names = ListPlainFiles(folder, mask, archive);
+  CheckNames(names, folder);
+  if (names.size() > static_cast<std::uint64_t>(kMaxEntryCount)) {
+    throw Error("Der Ordner " + Quoted(DisplayName(folder)) + " enthält zu viele Dateien.");
+  }
+  return names;
+}
+
+std::int32_t WriteArchive(const std::string& folder, const NameList& names, OutputFile& archive,
+                          Progress& progress) {
+  const auto count = static_cast<std::int32_t>(names.size());
+  const auto yield_and_check = [&progress] { YieldAndCheckStop(progress, kStopped); };
+  ArchiveWriter writer(archive);
+  writer.WriteInt32(count);
+  // Reader threads warm the coming files while this loop packs them.
+  ReadAhead read_ahead(folder, names.size(), [&names](std::size_t i) { return names[i]; });
+  std::int32_t done = 0;
+  for (const std::string_view name : names) {
+    read_ahead.Reached(static_cast<std::size_t>(done));
+    const std::string host_name(name);
+    PackFile(folder + host_name, *Utf8ToCp1252(host_name), writer, yield_and_check);
+    progress.FileDone(++done, count);
+    yield_and_check();
+  }
+  writer.Finish();
+  return count;
 }
 
 }  // namespace
@@ -154,36 +175,19 @@ void PackFile(const std::string& file, const std::string& stored_name, ArchiveWr
 std::int32_t SaveFilesToArchiv(const std::string& sPath, const std::string& sArchiv,
                                const std::string& sPattern, Progress& progress) {
   const std::string folder = WithTrailingSeparator(sPath);
-  const auto names = ListPlainFiles(folder, sPattern, IdentityOf(sArchiv));
-  const auto stored = StoredNames(names, folder);
-  if (static_cast<std::int64_t>(names.size()) > kMaxEntryCount) {
-    throw Error("Der Ordner " + Quoted(DisplayName(folder)) + " enthält zu viele Dateien.");
-  }
-  const auto count = static_cast<std::int32_t>(names.size());
+  const NameList names = ListAndCheck(folder, sPattern, IdentityOf(sArchiv));
+  // A stop during a long listing takes effect before the archive is touched.
+  if (progress.StopRequested()) throw CancelledError(kStopped);
+  const auto archive = OutputFile::ForArchive(sArchiv);
+  return WriteArchive(folder, names, *archive, progress);
+}
 
-  const auto [archive_folder, archive_name] = SplitPath(sArchiv);
-  if (archive_name.empty()) {
-    throw Error("Die Archivdatei " + Quoted(DisplayName(sArchiv)) + " hat keinen Dateinamen.");
-  }
-  const Directory dir = Directory::Open(archive_folder);
-  CheckReplaceable(dir, archive_name, sArchiv);
-
-  const auto pump_and_check = [&progress] {
-    YieldAndCheckStop(progress, "Das Packen wurde abgebrochen.");
-  };
-  ArchiveWriter writer(dir, archive_name, sArchiv);
-  writer.WriteInt32(count);
-  // Reader threads warm the coming files while this loop packs (read_ahead.h).
-  ReadAhead read_ahead(folder, names.size(),
-                       [&names](std::size_t i) { return std::string_view(names[i]); });
-  for (std::int32_t i = 0; i < count; ++i) {
-    read_ahead.Reached(static_cast<std::size_t>(i));
-    PackFile(folder + names[i], stored[i], writer, pump_and_check);
-    progress.FileDone(i + 1, count);
-    pump_and_check();
-  }
-  writer.Commit();
-  return count;
+std::int32_t SaveFilesToOutput(const std::string& sPath, OutputFile& archive,
+                               const std::string& sPattern, Progress& progress) {
+  const std::string folder = WithTrailingSeparator(sPath);
+  const NameList names = ListAndCheck(folder, sPattern, archive.id());
+  if (progress.StopRequested()) throw CancelledError(kStopped);
+  return WriteArchive(folder, names, archive, progress);
 }
 
 }  // namespace ordnerpack

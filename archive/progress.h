@@ -4,6 +4,7 @@
 // looks like, what it does when offered a turn, and when to stop.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "archive/errors.h"
@@ -23,6 +24,13 @@ class Progress {
   // leaves what a failure leaves.
   virtual bool StopRequested() = 0;
 };
+
+// The share of `done` in `total` in whole percent, halves rounded up; 100
+// when there is nothing to do.
+inline int ProgressPercent(std::int32_t done, std::int32_t total) {
+  if (total <= 0) return 100;
+  return static_cast<int>(std::floor(static_cast<double>(done) / total * 100.0 + 0.5));
+}
 
 // Gives the caller its turn, then stops the operation (CancelledError with
 // `stopped_text`) if the caller asked for that meanwhile.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an archive strictly in sequence and trusts nothing in it: every count
-// and length is checked against what the file still holds before anything is
-// allocated or written, and every name must be a plain file name.
+// and length is checked against what the file still holds (where its size is
+// known) before anything is allocated or written, memory stays bounded
+// whatever the lengths claim, and every name must be a plain file name.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_system.h"
+#include "platform/files/input_file.h"
 
 namespace ordnerpack {
+
+class OutputFile;
 
 struct ArchiveEntry {
   std::string name;  // UTF-8, safe as a file name in one folder
@@ -20,32 +23,34 @@ struct ArchiveEntry {
 
 class ArchiveReader {
  public:
-  explicit ArchiveReader(std::string archive);
+  // `shown` names the archive in messages.
+  ArchiveReader(InputFile& archive, std::string shown);
 
   std::int32_t ReadCount();
   // Reads the entry's name and content length; the content comes next.
   ArchiveEntry ReadEntryHeader(std::int32_t number);
   void SkipContent(const ArchiveEntry& entry);
-  void CopyContentTo(const ArchiveEntry& entry, int out_fd, const std::string& write_what,
-                     const BlockHook& between_blocks);
+  void CopyContentTo(const ArchiveEntry& entry, OutputFile& out, const BlockHook& between_blocks);
 
  private:
   [[noreturn]] void ThrowDamaged(const std::string& what) const;
   std::string EntryLabel(const std::string& name = "") const;
-  std::int64_t Remaining() const { return size_ - position_; }
-  // Makes [position_, position_ + n) available in the buffer.
+  // What the file still holds, where its size is known.
+  std::optional<std::int64_t> Remaining() const;
+  bool HoldsLess(std::int64_t length) const;
+  // Makes the next `n` bytes available in the buffer.
   const char* Peek(std::size_t n);
+  void Consume(std::size_t n);
+  std::size_t Buffered() const { return end_ - begin_; }
 
-  std::string archive_;
-  std::string read_failed_;  // "Die Archivdatei »…« kann nicht gelesen werden"
-  FileHandle handle_;
-  std::int64_t size_ = 0;
-  std::int64_t position_ = 0;
+  InputFile& in_;
+  std::string shown_;
+  std::int64_t position_ = 0;  // bytes of the archive consumed
   std::int32_t count_ = 0;
   std::int32_t number_ = 0;
   std::vector<char> buffer_;
-  std::int64_t buffer_start_ = 0;
-  std::size_t buffer_length_ = 0;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
 };
 
 struct ListedEntry {
@@ -57,8 +62,13 @@ struct ListedEntry {
 // content; throws Error when the archive is damaged, after the sound entries
 // before the damage have been visited.
 void ListArchiv(const std::string& sArchiv, const std::function<void(const ListedEntry&)>& visit);
+void ListArchiv(InputFile& archive, const std::string& shown,
+                const std::function<void(const ListedEntry&)>& visit);
 
 // The same, collected.
 std::vector<ListedEntry> ListArchiv(const std::string& sArchiv);
+
+// "Die Archivdatei »…« kann nicht gelesen werden", for `shown`.
+std::string ArchiveReadFailed(const std::string& shown);
 
 }  // namespace ordnerpack

@@ -80,7 +80,7 @@ void BM_UnpackPlainCopy(benchmark::State& state) {
   std::vector<char> buffer(1 << 20);
   for (auto _ : state) {
     for (const auto& name : tree.names) {
-      const int out = ::open((dest + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int out = ::open((dest + "/").append(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       CopyFileInto(tree.source + "/" + name, out, buffer);
       ::close(out);
     }

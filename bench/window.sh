@@ -9,7 +9,8 @@ BIN="$(realpath "${1:-build}")/bin"
 WORK="${WORK:-$(mktemp -d /var/tmp/ordnerpack-bench-XXXXXX)}"
 RUNS="${RUNS:-10}"
 trap 'rm -rf "$WORK"' EXIT
-export QT_QPA_PLATFORM=offscreen
+# Offscreen, and with settings of its own, so that the user's are left alone.
+export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$WORK/config"
 
 python3 bench/make_tree.py "$WORK/small" 10000 4096
 mkdir -p "$WORK/empty"

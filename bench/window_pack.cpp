@@ -22,11 +22,12 @@ class AnsweringDialogs : public ordnerpack::UserDialogs {
   std::optional<QString> OpenFileName(QWidget*, const ordnerpack::FileDialogRequest&) override {
     return std::nullopt;
   }
-  QString ExistingFolder(QWidget*, const QString&) override { return {}; }
+  QString ExistingFolder(QWidget*, const QString&, const QString&) override { return {}; }
   void Message(QWidget*, const QString& text, ordnerpack::MessageIcon icon) override {
     message = text;
     failed = icon == ordnerpack::MessageIcon::Critical;
   }
+  bool Question(QWidget*, const QString&) override { return false; }
   void OpenUrl(const QUrl&) override {}
   QString message;
   bool failed = false;

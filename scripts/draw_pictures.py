@@ -2,8 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's pictures into resources/: the window icon (32 x 32,
 16 colours), the folder picture of the folder button (16 x 16) and the logo
-(88 x 31 GIF of three frames, of which the window shows the first).
+(88 x 31 GIF of three frames, of which the window shows the first), and the
+desktop icon in the hicolor theme at every size the menus ask for, with its
+SVG, in the same motif as the window icon.
 Plain Python, no image library: small PNG and GIF writers are below."""
+import math
 import os
 import struct
 import zlib
@@ -174,6 +177,149 @@ def draw_logo(background, letters, stripe):
     text(c, "PACK", 17, stripe)
     return c
 
+# The application icon for the desktop (hicolor theme): the motif of the
+# window icon as shapes on a 32 x 32 grid, so that one drawing gives the SVG
+# and every PNG size. Each shape is a convex polygon filled with one colour;
+# later shapes cover earlier ones.
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+SAMPLES = 4  # samples per pixel and axis for the smooth edges
+
+
+def inset(polygon, d):
+    """The convex polygon shrunk by d on every side (its outline's width)."""
+    n = len(polygon)
+    area = sum(polygon[i][0] * polygon[(i + 1) % n][1] - polygon[(i + 1) % n][0] * polygon[i][1]
+               for i in range(n))
+    turn = 1 if area > 0 else -1
+    lines = []
+    for i in range(n):
+        (x1, y1), (x2, y2) = polygon[i], polygon[(i + 1) % n]
+        length = ((x2 - x1) ** 2 + (y2 - y1) ** 2) ** 0.5
+        nx, ny = -(y2 - y1) / length * turn, (x2 - x1) / length * turn
+        lines.append(((x1 + nx * d, y1 + ny * d), (x2 - x1, y2 - y1)))
+    corners = []
+    for i in range(n):
+        (px, py), (dx, dy) = lines[i - 1]
+        (qx, qy), (ex, ey) = lines[i]
+        t = ((qx - px) * ey - (qy - py) * ex) / (dx * ey - dy * ex)
+        corners.append((px + t * dx, py + t * dy))
+    return corners
+
+
+def outlined(polygon, fill, width):
+    return [(polygon, BLACK), (inset(polygon, width), fill)]
+
+
+def icon_shapes(size):
+    # Below 32 pixels the outline keeps one whole pixel and the page carries
+    # fewer lines, so that the small icons stay crisp.
+    width = max(1.0, 32.0 / size)
+    line_step = 3 if size >= 32 else 5
+    line_height = width
+    shapes = []
+    for left, top in ((1, 1), (17, 11)):
+        right, bottom, fold = left + 14, top + 20, 4
+        sheet = [(left, top), (right - fold, top), (right, top + fold), (right, bottom),
+                 (left, bottom)]
+        shapes += outlined(sheet, WHITE, width)
+        corner = [(right - fold, top), (right - fold, top + fold), (right, top + fold)]
+        shapes += outlined(corner, SILVER, width * 0.75)
+        for y in range(top + 6, bottom - 2, line_step):
+            shapes.append(([(left + 3, y), (right - 3, y), (right - 3, y + line_height),
+                            (left + 3, y + line_height)], GREY))
+    # The arrow from the first page to the second.
+    shapes.append(([(7.5, 21), (18.5, 24.5), (18.5, 26.5), (7.5, 23)], RED))
+    shapes.append(([(18, 20.5), (23.5, 25.5), (18, 30.5)], RED))
+    return shapes
+
+
+def fill_polygon(samples, size, polygon, colour):
+    """Scan-line fill of the sample grid of a size x size icon. Corners snap
+    to whole pixels, so that straight edges stay sharp at every size."""
+    n = size * SAMPLES
+    points = [(math.floor(x * size / 32.0 + 0.5) * SAMPLES, math.floor(y * size / 32.0 + 0.5) * SAMPLES)
+              for x, y in polygon]
+    top = max(0, int(min(y for _, y in points)))
+    bottom = min(n - 1, int(max(y for _, y in points)) + 1)
+    for row in range(top, bottom + 1):
+        y = row + 0.5
+        crossings = []
+        for i in range(len(points)):
+            (x1, y1), (x2, y2) = points[i - 1], points[i]
+            if (y1 <= y < y2) or (y2 <= y < y1):
+                crossings.append(x1 + (y - y1) * (x2 - x1) / (y2 - y1))
+        crossings.sort()
+        line = samples[row]
+        for a, b in zip(crossings[0::2], crossings[1::2]):
+            start, end = max(0, int(a + 0.5)), min(n, int(b + 0.5))
+            if start < end:
+                line[start:end] = [colour] * (end - start)
+
+
+def render_icon(size):
+    """RGBA rows of the icon at size x size pixels."""
+    n = size * SAMPLES
+    samples = [[None] * n for _ in range(n)]
+    for polygon, colour in icon_shapes(size):
+        fill_polygon(samples, size, polygon, colour)
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        block = samples[y * SAMPLES:(y + 1) * SAMPLES]
+        for x in range(size):
+            r = g = b = covered = 0
+            for line in block:
+                for colour in line[x * SAMPLES:(x + 1) * SAMPLES]:
+                    if colour is not None:
+                        pr, pg, pb = PALETTE[colour]
+                        r, g, b, covered = r + pr, g + pg, b + pb, covered + 1
+            if covered:
+                row += bytes((r // covered, g // covered, b // covered,
+                              covered * 255 // (SAMPLES * SAMPLES)))
+            else:
+                row += bytes(4)
+        rows.append(bytes(row))
+    return rows
+
+
+def write_rgba_png(path, rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    size = len(rows)
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(b"".join(b"\x00" + row for row in rows), 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def icon_svg():
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<!-- SPDX-License-Identifier: GPL-3.0-or-later -->',
+             '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" '
+             'viewBox="0 0 32 32">']
+    for polygon, colour in icon_shapes(256):
+        points = " ".join(f"{x:.3f},{y:.3f}".replace(".000", "") for x, y in polygon)
+        lines.append(f'  <polygon points="{points}" fill="#{"%02x%02x%02x" % PALETTE[colour]}"/>')
+    lines.append("</svg>")
+    return "\n".join(lines) + "\n"
+
+
+def write_desktop_icons(out):
+    hicolor = os.path.join(out, "icons", "hicolor")
+    name = "test.ordnerpack.Ordnerpack"
+    for size in ICON_SIZES:
+        folder = os.path.join(hicolor, f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        write_rgba_png(os.path.join(folder, name + ".png"), render_icon(size))
+    folder = os.path.join(hicolor, "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name + ".svg"), "w", encoding="utf-8") as f:
+        f.write(icon_svg())
+
 
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
@@ -184,6 +330,7 @@ def main():
         draw_logo(TEAL, WHITE, YELLOW),
         draw_logo(NAVY, YELLOW, WHITE),
     ])
+    write_desktop_icons(out)
 
 
 if __name__ == "__main__":

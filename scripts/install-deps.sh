@@ -1,14 +1,34 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages Ordnerpack needs.
+#   install-deps.sh            what `make run` and `make test` need
+#   install-deps.sh GROUP...   that, and the tools of the named make targets
 # Runs apt only when something is missing; uses sudo only when not root.
 set -eu
 
-PACKAGES="build-essential cmake ninja-build pkg-config \
-  qt6-base-dev qt6-translations-l10n libgl-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev \
-  clang clang-format clang-tidy libclang-rt-dev \
-  xvfb xauth fonts-dejavu-core fonts-liberation2 hyperfine python3 time"
+# Building, running the window and the tests. The fonts give the window its
+# Tahoma-like face and the offscreen tests real text metrics; the Qt
+# translations give Qt's own dialogs in German. scdoc, appstream and
+# desktop-file-utils (together under 1 MB) let the tests build the manual
+# pages and validate the desktop entry and the AppStream data.
+PACKAGES="build-essential cmake ninja-build \
+  qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev libgtest-dev \
+  fonts-dejavu-core fonts-liberation2 \
+  scdoc appstream desktop-file-utils"
+
+for group in "$@"; do
+  case $group in
+    fuzz) PACKAGES="$PACKAGES clang libclang-rt-dev" ;;
+    bench) PACKAGES="$PACKAGES libbenchmark-dev hyperfine python3 time" ;;
+    screenshot) PACKAGES="$PACKAGES xvfb x11-utils" ;;
+    lint) PACKAGES="$PACKAGES clang-format clang-tidy" ;;
+    deb) PACKAGES="$PACKAGES lintian dpkg-dev file" ;;
+    *)
+      echo "Unbekannte Gruppe »$group« (fuzz, bench, screenshot, lint, deb)." >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=""
 for p in $PACKAGES; do

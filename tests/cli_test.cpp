@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/engine_fixture.h"
 
 namespace ordnerpack {
 namespace {
@@ -28,12 +28,14 @@ std::string ShellQuote(const std::string& s) {
   return q + "'";
 }
 
-class CliTest : public ::testing::Test {
+// The two lines after the problem of every wrong call.
+const char kUsageLines[] =
+    "ordnerpack-cli: Aufruf: ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV | unpack ARCHIV "
+    "ORDNER | list ARCHIV\n"
+    "ordnerpack-cli: Mehr dazu mit »ordnerpack-cli --help«.\n";
+
+class CliTest : public testing::EngineTest {
  protected:
-  TempFolder tmp_;
-  std::string source_ = tmp_.MakeFolder("quelle");
-  std::string dest_ = tmp_.MakeFolder("ziel");
-  std::string archive_ = tmp_ / "archiv.dat";
   TempFolder io_;  // stdout and stderr of the runs, apart from the folders under test
 
   CliRun Cli(const std::vector<std::string>& args) {
@@ -79,27 +81,45 @@ TEST_F(CliTest, FailuresExitWithOneAndAGermanMessage) {
   struct Case {
     const char* title;
     std::vector<std::string> args;
-    std::string err_text;
+    std::string err;
   };
-  WriteFile(tmp_ / "kaputt.dat", ArchiveBytes({{"a", "abc"}}).substr(0, 9));
+  const std::string damaged = tmp_ / "kaputt.dat";
+  WriteFile(damaged, ArchiveBytes({{"a", "abc"}}).substr(0, 9));
+  const std::string nowhere = tmp_ / "nirgends";
   const Case cases[] = {
       {"missing archive", {"unpack", tmp_ / "fehlt.dat", dest_}, "Das Archiv existiert nicht!\n"},
-      {"missing destination", {"unpack", tmp_ / "kaputt.dat", tmp_ / "nirgends"}, "nirgends"},
-      {"damaged archive", {"unpack", tmp_ / "kaputt.dat", dest_}, "ist beschädigt"},
-      {"damaged list", {"list", tmp_ / "kaputt.dat"}, "ist beschädigt"},
-      {"missing folder", {"pack", tmp_ / "nirgends", archive_}, "kann nicht gelesen werden"},
-      {"folder in mask", {"pack", "--mask", "../*", source_, archive_}, "Datei-Maske"},
+      {"missing destination",
+       {"unpack", damaged, nowhere},
+       "Der Zielordner »" + nowhere + "« existiert nicht.\n"},
+      {"damaged archive",
+       {"unpack", damaged, dest_},
+       "Das Archiv »" + damaged +
+           "« ist beschädigt: Es gibt 1 Eintrag an, ist dafür aber viel "
+           "zu kurz.\n"},
+      {"damaged list",
+       {"list", damaged},
+       "Das Archiv »" + damaged +
+           "« ist beschädigt: Es gibt 1 Eintrag an, ist dafür aber viel "
+           "zu kurz.\n"},
+      {"missing folder",
+       {"pack", nowhere, archive_},
+       "Der Ordner »" + nowhere +
+           "/« kann nicht gelesen werden: Datei oder Verzeichnis nicht gefunden.\n"},
+      {"folder in mask",
+       {"pack", "--mask", "../*", source_, archive_},
+       "Die Datei-Maske »../*« ist ungültig: Sie darf kein Verzeichnis enthalten (\"/\" oder "
+       "\"\\\").\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     const CliRun run = Cli(c.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(c.err_text), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "ordnerpack-cli: " + c.err);
   }
   EXPECT_TRUE(FolderNames(dest_).empty());
   EXPECT_FALSE(Exists(archive_));
-  EXPECT_FALSE(Exists(tmp_ / "nirgends"));
+  EXPECT_FALSE(Exists(nowhere));
 }
 
 TEST_F(CliTest, OnATerminalAProgressLineUpdatesItself) {
@@ -118,19 +138,37 @@ TEST_F(CliTest, OnATerminalAProgressLineUpdatesItself) {
   EXPECT_NE(tty.find("2 Dateien in Archivdatei " + archive_ + " gepackt!"), std::string::npos);
 }
 
-TEST_F(CliTest, UsageErrorsExitWithTwo) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},       {"packen"},         {"pack", source_}, {"pack", "--mask"}, {"unpack", archive_},
-      {"list"}, {"list", "a", "b"},
+TEST_F(CliTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "Es fehlt ein Befehl: pack, unpack oder list."},
+      {{"packen"}, "Unbekannter Befehl »packen«."},
+      {{"pack", source_}, "»pack« erwartet ORDNER und ARCHIV."},
+      {{"pack", "--mask"}, "Die Option »--mask« braucht einen Wert."},
+      {{"unpack", archive_}, "»unpack« erwartet ARCHIV und ORDNER."},
+      {{"list"}, "»list« erwartet ARCHIV."},
+      {{"list", "a", "b"}, "»list« erwartet ARCHIV."},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, problem] : cases) {
+    SCOPED_TRACE(problem);
     const CliRun run = Cli(args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("Aufruf:"), std::string::npos);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "ordnerpack-cli: " + problem + "\n" + kUsageLines);
   }
+}
+
+TEST_F(CliTest, HelpStartsWithTheWaysToCallTheProgram) {
   const CliRun help = Cli({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("ordnerpack-cli pack [--mask MASKE] ORDNER ARCHIV"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Aufruf:\n"
+                           "  ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV\n"
+                           "  ordnerpack-cli [-q] unpack ARCHIV ORDNER\n"
+                           "  ordnerpack-cli list ARCHIV\n",
+                           0),
+            0u)
+      << help.out;
+  EXPECT_EQ(Cli({"-h"}).out, help.out);
 }
 
 }  // namespace

@@ -3,41 +3,50 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/windows_1252.h"
+
 namespace ordnerpack {
 namespace {
 
-TEST(Codepage, EveryByteRoundTripsThroughUtf8) {
-  for (int b = 1; b < 256; ++b) {
-    const std::string byte(1, static_cast<char>(b));
-    const std::string utf8 = Cp1252ToUtf8(byte);
-    const auto back = Utf8ToCp1252(utf8);
-    ASSERT_TRUE(back.has_value()) << "byte " << b;
-    EXPECT_EQ(*back, byte) << "byte " << b;
+using testing::kWindows1252From0x80To0x9F;
+using testing::Windows1252ToUtf8;
+
+TEST(Codepage, EachOfTheBytes0x80To0x9FIsItsCharacterInBothDirections) {
+  for (const auto& row : kWindows1252From0x80To0x9F) {
+    SCOPED_TRACE(row.name);
+    const std::string byte(1, static_cast<char>(row.byte));
+    EXPECT_EQ(Cp1252ToUtf8(byte), row.utf8);
+    EXPECT_EQ(Utf8ToCp1252(row.utf8), byte);
   }
 }
 
-TEST(Codepage, MapsTheWindowsCharactersOf0x80To0x9F) {
-  struct Case {
-    unsigned char byte;
-    const char* utf8;
-  };
-  const Case cases[] = {
-      {0x80, "€"}, {0x84, "„"}, {0x8A, "Š"}, {0x93, "“"}, {0x96, "–"},
-      {0x99, "™"}, {0x9F, "Ÿ"}, {0xE4, "ä"}, {0xDF, "ß"}, {0x81, "\xC2\x81"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Cp1252ToUtf8(std::string(1, static_cast<char>(c.byte))), c.utf8)
-        << "byte " << int(c.byte);
+TEST(Codepage, TheOtherBytesAreAsciiAndLatin1InBothDirections) {
+  for (int b = 0; b < 256; ++b) {
+    if (b >= 0x80 && b <= 0x9F) continue;
+    SCOPED_TRACE("byte " + std::to_string(b));
+    const std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(Cp1252ToUtf8(byte), Windows1252ToUtf8(byte));
+    EXPECT_EQ(Utf8ToCp1252(Windows1252ToUtf8(byte)), byte);
   }
-  EXPECT_EQ(Utf8ToCp1252("Größe € – Bücher.txt"), std::string("Gr\xF6\xDF"
-                                                              "e \x80 \x96 B\xFC"
-                                                              "cher.txt"));
+}
+
+TEST(Codepage, ANameOfManyCharactersConvertsCharacterByCharacter) {
+  const std::string host = "Größe € – Bücher „neu“.txt";
+  const std::string stored =
+      "Gr\xF6\xDF"
+      "e \x80 \x96 B\xFC"
+      "cher \x84neu\x93.txt";
+  EXPECT_EQ(Utf8ToCp1252(host), stored);
+  EXPECT_EQ(Cp1252ToUtf8(stored), host);
 }
 
 TEST(Codepage, RefusesWhatWindows1252CannotHold) {
   const char* cases[] = {
       "\xCE\xB1.txt",                  // Greek alpha
       "\xE2\x82\xAC\xF0\x9F\x98\x80",  // emoji
+      "\xC4\x80",                      // Ā, Latin Extended-A outside the code page
+      "\xC2\x80",                      // U+0080: byte 0x80 is the euro sign
+      "\xC2\x9E",                      // U+009E: byte 0x9E is ž
       "\xE4.txt",                      // a Latin-1 byte that is not UTF-8
       "\xC3",                          // truncated sequence
       "\xC0\xAF",                      // overlong "/"
@@ -46,9 +55,20 @@ TEST(Codepage, RefusesWhatWindows1252CannotHold) {
   for (const char* c : cases) EXPECT_FALSE(Utf8ToCp1252(c).has_value()) << c;
 }
 
-TEST(Codepage, DisplayNameEscapesBytesThatAreNotUtf8) {
-  EXPECT_EQ(DisplayName("a\xE4.txt"), "a\\xE4.txt");
-  EXPECT_EQ(DisplayName("ä.txt"), "ä.txt");
+TEST(Codepage, DisplayNameEscapesControlsBackslashAndBytesThatAreNotUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ä.txt", "ä.txt"},
+      {"a\xE4.txt", "a\\344.txt"},  // Latin-1 byte, not UTF-8
+      {"a\\b", "a\\\\b"},           // the backslash itself
+      {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+      {"\a\b\v\f", "\\a\\b\\v\\f"},
+      {"x\x1B]0;titel\x07", "x\\033]0;titel\\a"},  // ESC and BEL: a terminal title
+      {std::string("a\0b", 3), "a\\000b"},
+      {"\x7F", "\\177"},
+      {"\xC2\x85", "\\302\\205"},  // U+0085, a C1 control
+      {"\xC2\xA0€", "\xC2\xA0€"},  // no-break space and euro stay
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(DisplayName(name), shown) << name;
 }
 
 }  // namespace

@@ -7,93 +7,34 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "archive/reader.h"
-#include "archive/unpack.h"
 #include "platform/files/error.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/engine_fixture.h"
 
 namespace ordnerpack {
 namespace {
 
 using testing::ArchiveBytes;
 using testing::Entry;
+using testing::ErrorOf;
 using testing::FolderNames;
 using testing::Int16;
 using testing::Int32;
 using testing::ReadFile;
-using testing::RecordingProgress;
-using testing::TempFolder;
 using testing::TreeNames;
 using testing::WriteFile;
-
 using Names = std::vector<std::string>;
+using Files = std::map<std::string, std::string>;
 
-struct HostileCase {
-  const char* title;
-  std::string bytes;
-  const char* error_text;  // nullptr: the archive unpacks
-  Names files_after;       // the destination afterwards
-};
-
-std::vector<HostileCase> HostileCases() {
-  const std::string one_byte = Int32(1) + "x";
-  return {
-      {"empty name", Int32(1) + Int16(0) + one_byte, "unzulässigen Dateinamen", {}},
-      {"dot", Int32(1) + Entry(".", "x"), "unzulässigen Dateinamen ».«", {}},
-      {"dot dot", Int32(1) + Entry("..", "x"), "unzulässigen Dateinamen »..«", {}},
-      {"parent path", Int32(1) + Entry("../draussen.txt", "x"), "»../draussen.txt«", {}},
-      {"absolute path", Int32(1) + Entry("/tmp/x", "x"), "unzulässigen Dateinamen", {}},
-      {"sub folder", Int32(1) + Entry("a/b", "x"), "unzulässigen Dateinamen", {}},
-      {"backslash", Int32(1) + Entry("..\\x", "x"), "unzulässigen Dateinamen", {}},
-      {"drive colon", Int32(1) + Entry("C:x", "x"), "unzulässigen Dateinamen", {}},
-      {"NUL byte", Int32(1) + Entry(std::string("a\0.txt", 6), "x"), "»a\\x00.txt«", {}},
-      {"unsafe after safe",
-       Int32(2) + Entry("gut.txt", "1") + Entry("../x", "2"),
-       "Eintrag 2 von 2",
-       {"gut.txt"}},
-      {"negative count", Int32(-3), "Anzahl der Einträge ist negativ (-3)", {}},
-      {"huge count", Int32(0x7FFFFFFF) + Entry("a", "b"), "2147483647 Einträge", {}},
-      {"missing count", "\x01\x00", "Anzahl der Einträge fehlt", {}},
-      {"negative name length", Int32(1) + Int16(-1) + "abcdef", "negative Namenslänge (-1)", {}},
-      {"huge name length", Int32(1) + Int16(32767) + "abcdef", "32767 Bytes angegeben", {}},
-      {"negative content length",
-       Int32(1) + Int16(1) + "a" + Int32(-5) + "x",
-       "negative Inhaltslänge (-5)",
-       {}},
-      {"two gigabyte claim",
-       Int32(1) + Int16(1) + "a" + Int32(0x7FFFFFFF) + "abcdefghij",
-       "2147483647 Bytes angegeben, 10 vorhanden",
-       {}},
-      {"count larger than entries",
-       Int32(2) + Entry("a.txt", "1") + "\x00",
-       "Eintrag 2 von 2",
-       {"a.txt"}},
-      {"hidden name is a plain name", Int32(1) + Entry(".profil", "x"), nullptr, {".profil"}},
-      {"duplicate names: the last wins",
-       Int32(2) + Entry("a", "1") + Entry("a", "2"),
-       nullptr,
-       {"a"}},
-      {"empty archive with trailing bytes", Int32(0) + "zzz", nullptr, {}},
-  };
+// Bytes typed one by one, NUL included.
+std::string Bytes(std::initializer_list<unsigned char> bytes) {
+  return std::string(bytes.begin(), bytes.end());
 }
 
-class HostileArchiveTest : public ::testing::Test {
+class HostileArchiveTest : public testing::EngineTest {
  protected:
-  TempFolder tmp_;  // first: the members below live in it
-  std::string dest_ = tmp_.MakeFolder("ziel");
-  std::string archive_ = tmp_ / "archiv.dat";
-  RecordingProgress progress_;
-
-  // Unpacks and returns the error text, or "" on success.
-  std::string UnpackReportingError() {
-    try {
-      ExtractFilesFromArchiv(archive_, dest_, progress_);
-      return "";
-    } catch (const Error& e) {
-      return e.what();
-    }
-  }
   Names OutsideTree() const {
     Names names;
     for (const auto& n : TreeNames(tmp_.path())) {
@@ -101,25 +42,105 @@ class HostileArchiveTest : public ::testing::Test {
     }
     return names;
   }
+  Files DestinationFiles() const {
+    Files files;
+    for (const auto& name : FolderNames(dest_)) files[name] = ReadFile(dest_ + "/" + name);
+    return files;
+  }
+  void FreshDestination() {
+    std::filesystem::remove_all(dest_);
+    tmp_.MakeFolder("ziel");
+  }
+  std::string Unsafe(const std::string& entry, const std::string& name) const {
+    return "Das Archiv »" + archive_ + "« enthält in " + entry + " den unzulässigen Dateinamen »" +
+           name + "«; es wird nichts außerhalb des Zielordners geschrieben.";
+  }
+};
+
+struct HostileCase {
+  const char* title;
+  std::string bytes;
+  std::string error;  // the whole message; "" when the archive unpacks
+  Files files_after;  // the destination afterwards: name and content
 };
 
 TEST_F(HostileArchiveTest, EachCaseEndsAsExpectedAndTouchesNothingOutside) {
-  for (const auto& c : HostileCases()) {
+  const std::string one_byte = Int32(1) + "x";
+  const HostileCase cases[] = {
+      {"empty name", Int32(1) + Int16(0) + one_byte, Unsafe("Eintrag 1 von 1", ""), {}},
+      {"dot", Int32(1) + Entry(".", "x"), Unsafe("Eintrag 1 von 1", "."), {}},
+      {"dot dot", Int32(1) + Entry("..", "x"), Unsafe("Eintrag 1 von 1", ".."), {}},
+      {"parent path",
+       Int32(1) + Entry("../draussen.txt", "x"),
+       Unsafe("Eintrag 1 von 1", "../draussen.txt"),
+       {}},
+      {"absolute path", Int32(1) + Entry("/tmp/x", "x"), Unsafe("Eintrag 1 von 1", "/tmp/x"), {}},
+      {"sub folder", Int32(1) + Entry("a/b", "x"), Unsafe("Eintrag 1 von 1", "a/b"), {}},
+      {"backslash", Int32(1) + Entry("..\\x", "x"), Unsafe("Eintrag 1 von 1", "..\\\\x"), {}},
+      {"drive colon", Int32(1) + Entry("C:x", "x"), Unsafe("Eintrag 1 von 1", "C:x"), {}},
+      {"NUL byte",
+       Int32(1) + Entry(std::string("a\0.txt", 6), "x"),
+       Unsafe("Eintrag 1 von 1", "a\\000.txt"),
+       {}},
+      {"unsafe after safe",
+       Int32(2) + Entry("gut.txt", "1") + Entry("../x", "2"),
+       Unsafe("Eintrag 2 von 2", "../x"),
+       {{"gut.txt", "1"}}},
+      {"negative count",
+       Bytes({0xFD, 0xFF, 0xFF, 0xFF}),
+       Damaged("Die Anzahl der Einträge ist negativ (-3)"),
+       {}},
+      {"huge count",
+       Bytes({0xFF, 0xFF, 0xFF, 0x7F}) + Entry("a", "b"),
+       Damaged("Es gibt 2147483647 Einträge an, ist dafür aber viel zu kurz"),
+       {}},
+      {"count larger than one entry can fill",
+       Int32(2) + Entry("a", ""),
+       Damaged("Es gibt 2 Einträge an, ist dafür aber viel zu kurz"),
+       {}},
+      {"count of two bytes", Bytes({0x01, 0x00}), Damaged("Die Anzahl der Einträge fehlt"), {}},
+      {"negative name length",
+       Int32(1) + Bytes({0xFF, 0xFF}) + "abcdef",
+       Damaged("Eintrag 1 von 1 hat eine negative Namenslänge (-1)"),
+       {}},
+      {"huge name length",
+       Int32(1) + Bytes({0xFF, 0x7F}) + "abcdef",
+       Damaged("Der Name von Eintrag 1 von 1 ist unvollständig (32767 Bytes angegeben, 6 "
+               "vorhanden)"),
+       {}},
+      {"negative content length",
+       Int32(1) + Int16(1) + "a" + Bytes({0xFB, 0xFF, 0xFF, 0xFF}) + "x",
+       Damaged("Eintrag 1 von 1 (»a«) hat eine negative Inhaltslänge (-5)"),
+       {}},
+      {"two gigabyte claim",
+       Int32(1) + Int16(1) + "a" + Bytes({0xFF, 0xFF, 0xFF, 0x7F}) + "abcdefghij",
+       Damaged("Der Inhalt von Eintrag 1 von 1 (»a«) ist unvollständig (2147483647 Bytes "
+               "angegeben, 10 vorhanden)"),
+       {}},
+      {"count larger than entries, one byte left",
+       Int32(2) + Entry("a.txt", "1") + std::string(1, '\0'),
+       Damaged("Eintrag 2 von 2 ist unvollständig: Die Länge des Namens fehlt"),
+       {{"a.txt", "1"}}},
+      {"content length cut short",
+       Int32(1) + Int16(3) + "abc" + Bytes({0x05, 0x00}),
+       Damaged("Eintrag 1 von 1 (»abc«) ist unvollständig: Die Länge des Inhalts fehlt"),
+       {}},
+      {"hidden name is a plain name", Int32(1) + Entry(".profil", "x"), "", {{".profil", "x"}}},
+      {"duplicate names: the last wins",
+       Int32(2) + Entry("a", "1") + Entry("a", "2"),
+       "",
+       {{"a", "2"}}},
+      {"empty archive with trailing bytes", Int32(0) + "zzz", "", {}},
+  };
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    std::filesystem::remove_all(dest_);
-    tmp_.MakeFolder("ziel");
+    FreshDestination();
     WriteFile(archive_, c.bytes);
     const Names outside_before = OutsideTree();
-    const std::string error = UnpackReportingError();
-    if (c.error_text == nullptr) {
-      EXPECT_EQ(error, "");
-    } else {
-      EXPECT_NE(error.find(c.error_text), std::string::npos) << error;
-      EXPECT_NE(error.find("archiv.dat"), std::string::npos) << error;
-      // list reads the same way and fails the same way.
-      EXPECT_THROW(ListArchiv(archive_), Error);
-    }
-    EXPECT_EQ(FolderNames(dest_), c.files_after);
+    EXPECT_EQ(UnpackError(), c.error);
+    // list reads the same way and fails the same way.
+    EXPECT_EQ(ErrorOf([&] { ListArchiv(archive_); }), c.error);
+    EXPECT_EQ(DestinationFiles(), c.files_after);
     EXPECT_EQ(OutsideTree(), outside_before);
   }
 }
@@ -129,42 +150,66 @@ TEST_F(HostileArchiveTest, EveryTruncationFailsCleanly) {
       ArchiveBytes({{"eins.txt", "erster Inhalt"}, {"zwei", ""}, {"drei", "3"}});
   for (std::size_t length = 0; length < full.size(); ++length) {
     SCOPED_TRACE("truncated to " + std::to_string(length) + " bytes");
-    std::filesystem::remove_all(dest_);
-    tmp_.MakeFolder("ziel");
+    FreshDestination();
     WriteFile(archive_, full.substr(0, length));
-    const std::string error = UnpackReportingError();
-    EXPECT_NE(error.find("ist beschädigt"), std::string::npos) << error;
+    const std::string error = UnpackError();
+    // Each says where the archive ends; the start is the same for all.
+    EXPECT_EQ(error.rfind("Das Archiv »" + archive_ + "« ist beschädigt: ", 0), 0u) << error;
     // Complete entries before the cut stay; nothing else, no temporary file.
     for (const auto& name : FolderNames(dest_)) {
       EXPECT_TRUE(name == "eins.txt" || name == "zwei") << name;
     }
-    EXPECT_THROW(ListArchiv(archive_), Error);
+    EXPECT_EQ(ErrorOf([&] { ListArchiv(archive_); }), error);
   }
   WriteFile(archive_, full);
-  EXPECT_EQ(UnpackReportingError(), "");
+  EXPECT_EQ(UnpackError(), "");
   EXPECT_EQ(FolderNames(dest_), (Names{"drei", "eins.txt", "zwei"}));
 }
 
+struct LinkCase {
+  const char* title;
+  const char* entry;
+  enum class Target { kFile, kFolder, kNothing } target;
+};
+
+// A link in the destination with an entry's name is replaced by the entry's
+// file; what it pointed to stays as it was.
 TEST_F(HostileArchiveTest, ALinkInTheDestinationCannotRedirectAWrite) {
+  const LinkCase cases[] = {
+      {"link to a file", "a.txt", LinkCase::Target::kFile},
+      {"link to a folder", "b", LinkCase::Target::kFolder},
+      {"dangling link", "c.txt", LinkCase::Target::kNothing},
+  };
   const std::string outside_file = tmp_ / "geheim.txt";
   const std::string outside_folder = tmp_.MakeFolder("anderswo");
-  WriteFile(outside_file, "unverändert");
-  ASSERT_EQ(::symlink(outside_file.c_str(), (dest_ + "/a.txt").c_str()), 0);
-  ASSERT_EQ(::symlink(outside_folder.c_str(), (dest_ + "/b").c_str()), 0);
-  WriteFile(archive_, ArchiveBytes({{"a.txt", "neu"}, {"b", "auch neu"}}));
-  EXPECT_EQ(UnpackReportingError(), "");
-  EXPECT_EQ(ReadFile(outside_file), "unverändert");
-  EXPECT_TRUE(FolderNames(outside_folder).empty());
-  EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "neu");
-  EXPECT_EQ(ReadFile(dest_ + "/b"), "auch neu");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    FreshDestination();
+    WriteFile(outside_file, "unverändert");
+    const std::string target = c.target == LinkCase::Target::kFile     ? outside_file
+                               : c.target == LinkCase::Target::kFolder ? outside_folder
+                                                                       : tmp_ / "fehlt.txt";
+    ASSERT_EQ(::symlink(target.c_str(), (dest_ + "/" + c.entry).c_str()), 0);
+    WriteFile(archive_, ArchiveBytes({{c.entry, "neu"}}));
+    EXPECT_EQ(UnpackError(), "");
+    EXPECT_EQ(ReadFile(outside_file), "unverändert");
+    EXPECT_TRUE(FolderNames(outside_folder).empty());
+    EXPECT_FALSE(testing::Exists(tmp_ / "fehlt.txt"));
+    struct stat st {};
+    ASSERT_EQ(::lstat((dest_ + "/" + c.entry).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile(dest_ + "/" + c.entry), "neu");
+  }
 }
 
 TEST_F(HostileArchiveTest, AnEntryNamedLikeAnExistingFolderFails) {
   tmp_.MakeFolder("ziel/ordner");
   WriteFile(dest_ + "/ordner/drin.txt", "bleibt");
   WriteFile(archive_, ArchiveBytes({{"ordner", "x"}}));
-  const std::string error = UnpackReportingError();
-  EXPECT_NE(error.find("»" + dest_ + "/ordner«"), std::string::npos) << error;
+  EXPECT_EQ(UnpackError(),
+            "Die Datei »" + dest_ +
+                "/ordner« kann nicht angelegt werden: Es gibt dort bereits einen Ordner dieses "
+                "Namens.");
   EXPECT_EQ(ReadFile(dest_ + "/ordner/drin.txt"), "bleibt");
   EXPECT_EQ(FolderNames(dest_), (Names{"ordner"}));
 }

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/error.h"
+#include "tests/support/engine_fixture.h"
 
 namespace ordnerpack {
 namespace {
+
+using testing::ErrorOf;
 
 struct MaskCase {
   const char* mask;
@@ -14,8 +16,15 @@ struct MaskCase {
   bool matches;
 };
 
+void ExpectMatches(const std::vector<MaskCase>& cases) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches)
+        << "mask \"" << c.mask << "\" name \"" << c.name << "\"";
+  }
+}
+
 TEST(Mask, FollowsTheWindowsRules) {
-  const MaskCase cases[] = {
+  ExpectMatches({
       {"*.*", "a.txt", true},
       {"*.*", "README", true},  // ".*" also matches names without a dot
       {"*.*", "archive.tar.gz", true},
@@ -44,23 +53,28 @@ TEST(Mask, FollowsTheWindowsRules) {
       {"**a", "bba", true},
       {"a*", "a", true},
       {"*b", "ab.", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches)
-        << "mask \"" << c.mask << "\" name \"" << c.name << "\"";
-  }
+  });
+}
+
+// Windows drops the trailing dots of a mask, so "*.." asks for what "*."
+// asks for: the names without a dot.
+TEST(Mask, TwoTrailingDotsMatchWhatOneTrailingDotMatches) {
+  ExpectMatches({
+      {"*..", "README", true},
+      {"*..", "a.txt", false},
+      {"*..", "a..", false},
+      {"read*..", "readme", true},
+      {"read*..", "readme.txt", false},
+  });
 }
 
 TEST(Mask, RefusesAMaskThatNamesAFolder) {
-  for (const char* mask : {"../*", "sub/*.txt", "..\\*.*", "/etc/*"}) {
-    try {
-      CheckMask(mask);
-      ADD_FAILURE() << mask;
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find("Datei-Maske"), std::string::npos);
-    }
+  for (const std::string mask : {"../*", "sub/*.txt", "..\\*.*", "/etc/*"}) {
+    EXPECT_EQ(ErrorOf([&] { CheckMask(mask); }),
+              "Die Datei-Maske »" + mask +
+                  "« ist ungültig: Sie darf kein Verzeichnis enthalten (\"/\" oder \"\\\").");
   }
-  EXPECT_NO_THROW(CheckMask("*.*"));
+  EXPECT_EQ(ErrorOf([] { CheckMask("*.*"); }), "");
 }
 
 }  // namespace

@@ -1,86 +1,88 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every Windows-1252 character a Windows file name may hold survives the trip
-// through an archive, in both directions.
+// through an archive, in both directions. The expected host names come from
+// the chart typed into the test support, never from the engine's code page.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "archive/pack.h"
-#include "archive/reader.h"
 #include "archive/unpack.h"
-#include "platform/files/codepage.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/windows_1252.h"
 
 namespace ordnerpack {
 namespace {
 
-using testing::ArchiveBytes;
+using testing::Entry;
 using testing::FolderNames;
+using testing::Int32;
 using testing::ReadFile;
-using testing::RecordingProgress;
-using testing::TempFolder;
+using testing::Windows1252ToUtf8;
 using testing::WriteFile;
 
-// The bytes 0x20 to 0xFF less those Windows forbids in names: < > : " / \ | ? *
-std::vector<unsigned char> NameBytes() {
-  std::vector<unsigned char> bytes;
+struct NameCase {
+  std::string stored;  // as Windows stores it in an archive
+  std::string host;    // the same name as a file here, UTF-8
+  std::string content;
+};
+
+// One name per character from 0x20 to 0xFF, less those Windows forbids in
+// names (< > : " / \ | ? *): "n" + character + ".txt". The content says
+// which byte it was.
+std::vector<NameCase> EveryNameCharacter() {
   const std::string forbidden = "<>:\"/\\|?*";
+  std::vector<NameCase> cases;
   for (int b = 0x20; b <= 0xFF; ++b) {
-    if (forbidden.find(static_cast<char>(b)) == std::string::npos) bytes.push_back(b);
+    const std::string byte(1, static_cast<char>(b));
+    if (forbidden.find(byte) != std::string::npos) continue;
+    cases.push_back(
+        {"n" + byte + ".txt", "n" + Windows1252ToUtf8(byte) + ".txt", std::to_string(b)});
   }
-  return bytes;
+  return cases;
 }
 
-// One name per character, as Windows stores it: "n" + character + ".txt";
-// the content says which byte it was.
-std::vector<std::pair<std::string, std::string>> WindowsEntries() {
-  std::vector<std::pair<std::string, std::string>> entries;
-  for (unsigned char b : NameBytes()) {
-    entries.emplace_back("n" + std::string(1, static_cast<char>(b)) + ".txt", std::to_string(b));
+class NamesTest : public testing::EngineTest {
+ protected:
+  // The archive a pack of `folder` must give: the Windows bytes of each
+  // name, in the order the folder yields them.
+  std::string ExpectedArchiveOf(const std::string& folder, const std::vector<NameCase>& cases) {
+    std::map<std::string, std::string> stored_of;
+    for (const auto& c : cases) stored_of[c.host] = c.stored;
+    std::vector<std::filesystem::path> order;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) order.push_back(e.path());
+    std::string bytes = Int32(static_cast<std::int32_t>(order.size()));
+    for (const auto& path : order) {
+      bytes += Entry(stored_of.at(path.filename().string()), ReadFile(path.string()));
+    }
+    return bytes;
   }
-  return entries;
-}
+};
 
-TEST(Names, AnArchiveWrittenOnWindowsRoundTripsByteForByte) {
-  TempFolder tmp;
-  const std::string dest = tmp.MakeFolder("ziel");
-  const auto entries = WindowsEntries();
-  const std::string windows_archive = ArchiveBytes(entries);
-  WriteFile(tmp / "windows.dat", windows_archive);
-  RecordingProgress progress;
-  ASSERT_EQ(ExtractFilesFromArchiv(tmp / "windows.dat", dest, progress),
-            static_cast<std::int32_t>(entries.size()));
-  for (const auto& [stored, content] : entries) {
-    EXPECT_EQ(ReadFile(dest + "/" + Cp1252ToUtf8(stored)), content) << content;
-  }
-  EXPECT_EQ(FolderNames(dest).size(), entries.size());
+TEST_F(NamesTest, AnArchiveWrittenOnWindowsRoundTripsByteForByte) {
+  const auto cases = EveryNameCharacter();
+  std::string windows_archive = Int32(static_cast<std::int32_t>(cases.size()));
+  for (const auto& c : cases) windows_archive += Entry(c.stored, c.content);
+  WriteFile(archive_, windows_archive);
+  ASSERT_EQ(Unpack(), static_cast<std::int32_t>(cases.size()));
+  for (const auto& c : cases) EXPECT_EQ(ReadFile(dest_ + "/" + c.host), c.content) << c.host;
+  EXPECT_EQ(FolderNames(dest_).size(), cases.size());
 
   // Packed again here, the names are the same bytes as Windows wrote them.
-  ASSERT_EQ(SaveFilesToArchiv(dest, tmp / "hier.dat", "*.*", progress),
-            static_cast<std::int32_t>(entries.size()));
-  std::map<std::string, std::string> repacked;
-  for (const auto& entry : ListArchiv(tmp / "hier.dat")) {
-    repacked[*Utf8ToCp1252(entry.name)] = ReadFile(dest + "/" + entry.name);
-  }
-  const std::map<std::string, std::string> original(entries.begin(), entries.end());
-  EXPECT_EQ(repacked, original);
+  ASSERT_EQ(SaveFilesToArchiv(dest_, tmp_ / "hier.dat", "*.*", progress_),
+            static_cast<std::int32_t>(cases.size()));
+  EXPECT_EQ(ReadFile(tmp_ / "hier.dat"), ExpectedArchiveOf(dest_, cases));
 }
 
-TEST(Names, HostNamesOfEveryCharacterRoundTrip) {
-  TempFolder tmp;
-  const std::string source = tmp.MakeFolder("quelle");
-  const std::string dest = tmp.MakeFolder("ziel");
-  for (const auto& [stored, content] : WindowsEntries()) {
-    WriteFile(source + "/" + Cp1252ToUtf8(stored), content);
-  }
-  RecordingProgress progress;
-  const auto count = SaveFilesToArchiv(source, tmp / "a.dat", "*.*", progress);
-  EXPECT_EQ(count, static_cast<std::int32_t>(NameBytes().size()));
-  EXPECT_EQ(ExtractFilesFromArchiv(tmp / "a.dat", dest, progress), count);
-  EXPECT_EQ(FolderNames(dest), FolderNames(source));
-  for (const auto& name : FolderNames(source)) {
-    EXPECT_EQ(ReadFile(dest + "/" + name), ReadFile(source + "/" + name));
-  }
+TEST_F(NamesTest, HostNamesOfEveryCharacterPackAsWindowsBytesAndComeBack) {
+  const auto cases = EveryNameCharacter();
+  for (const auto& c : cases) WriteFile(source_ + "/" + c.host, c.content);
+  ASSERT_EQ(Pack(), static_cast<std::int32_t>(cases.size()));
+  EXPECT_EQ(ReadFile(archive_), ExpectedArchiveOf(source_, cases));
+  EXPECT_EQ(Unpack(), static_cast<std::int32_t>(cases.size()));
+  EXPECT_EQ(FolderNames(dest_), FolderNames(source_));
+  for (const auto& c : cases) EXPECT_EQ(ReadFile(dest_ + "/" + c.host), c.content) << c.host;
 }
 
 }  // namespace

@@ -9,45 +9,31 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
 
 #include "platform/files/error.h"
-#include "tests/support/temp_folder.h"
+#include "platform/files/paths.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace ordnerpack {
 namespace {
 
-using testing::ArchiveBytes;
 using testing::Entry;
+using testing::ErrorOf;
+using testing::FileSizeLimit;
 using testing::FolderNames;
 using testing::Int32;
 using testing::ProgressReport;
 using testing::ReadFile;
 using testing::RecordingProgress;
-using testing::TempFolder;
 using testing::WriteFile;
 
-class PackTest : public ::testing::Test {
- protected:
-  TempFolder tmp_;  // first: the members below live in it
-  std::string source_ = tmp_.MakeFolder("quelle");
-  std::string archive_ = tmp_ / "archiv.dat";
-  RecordingProgress progress_;
+using PackTest = testing::EngineTest;
 
-  std::int32_t Pack(const std::string& mask = "*.*") {
-    return SaveFilesToArchiv(source_, archive_, mask, progress_);
-  }
-  // The names in the order the folder yields them, as the archive must hold them.
-  std::vector<std::string> DirectoryOrder() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(source_)) {
-      names.push_back(e.path().filename().string());
-    }
-    return names;
-  }
-};
-
-TEST_F(PackTest, WorkedExampleGivesTheEighteenBytes) {
+TEST_F(PackTest, AOneFileFolderPacksIntoTheseEighteenBytes) {
   WriteFile(source_ + "/a.txt", "abc");
   EXPECT_EQ(Pack(), 1);
   const std::string expected(
@@ -75,27 +61,22 @@ TEST_F(PackTest, EntriesFollowTheFolderOrderWithOneReportPerFile) {
     WriteFile(source_ + "/datei" + std::to_string(i) + ".bin", std::string(i, 'x'));
   }
   ASSERT_EQ(Pack(), 40);
-  std::string expected = Int32(40);
-  for (const auto& name : DirectoryOrder()) expected += Entry(name, ReadFile(source_ + "/" + name));
-  EXPECT_EQ(ReadFile(archive_), expected);
+  EXPECT_EQ(ReadFile(archive_), ArchiveOfSource());
   ASSERT_EQ(progress_.reports.size(), 40u);
-  for (int i = 0; i < 40; ++i)
-    EXPECT_EQ(progress_.reports[i], (ProgressReport{i + 1, 40}));
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(progress_.reports[i], (ProgressReport{i + 1, 40}));
 }
 
 TEST_F(PackTest, ContentIsStoredUnalteredWhateverItsSize) {
   std::mt19937 random(42);
   std::string all_bytes;
   for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
-  std::string large(5 << 20, '\0');  // above the buffered limit: the kernel copy path
+  std::string large(5 << 20, '\0');  // above the buffered limit: the large-file copy path
   for (auto& c : large) c = static_cast<char>(random());
   WriteFile(source_ + "/leer.txt", "");
   WriteFile(source_ + "/bytes.bin", all_bytes + "\r\n\n\r\x1A");
   WriteFile(source_ + "/gross.bin", large);
   ASSERT_EQ(Pack(), 3);
-  std::string expected = Int32(3);
-  for (const auto& name : DirectoryOrder()) expected += Entry(name, ReadFile(source_ + "/" + name));
-  EXPECT_EQ(ReadFile(archive_), expected);
+  EXPECT_EQ(ReadFile(archive_), ArchiveOfSource());
 }
 
 TEST_F(PackTest, TrailingSeparatorMakesNoDifference) {
@@ -127,7 +108,7 @@ TEST_F(PackTest, OnlyPlainVisibleFilesAreListed) {
   ASSERT_EQ(Pack(), 2);
   ::close(sock);
   std::string expected = Int32(2);
-  for (const auto& name : DirectoryOrder()) {
+  for (const auto& name : SourceOrder()) {
     if (name == "plain.txt") expected += Entry(name, "p");
     if (name == "link.txt") expected += Entry(name, "linked bytes");
   }
@@ -143,47 +124,26 @@ TEST_F(PackTest, NamesAreStoredInWindows1252) {
                                                  "x"));
 }
 
-TEST_F(PackTest, ANameOutsideWindows1252FailsAndNamesTheFile) {
-  WriteFile(archive_, "altes Archiv");
-  WriteFile(source_ + "/ok.txt", "x");
-  WriteFile(source_ + "/\xCE\xB1\xCE\xB2.txt", "greek");
-  try {
-    Pack();
-    FAIL() << "packing must fail";
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("αβ.txt"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("Windows-1252"), std::string::npos) << e.what();
-  }
-  EXPECT_EQ(ReadFile(archive_), "altes Archiv");
-  EXPECT_EQ(FolderNames(tmp_.path()), (std::vector<std::string>{"archiv.dat", "quelle"}));
-}
-
 TEST_F(PackTest, AnOlderArchiveIsReplacedWhole) {
   WriteFile(archive_, std::string(10000, 'O'));
   ::chmod(archive_.c_str(), 0600);
   WriteFile(source_ + "/a.txt", "abc");
   ASSERT_EQ(Pack(), 1);
-  EXPECT_EQ(ReadFile(archive_).size(), 18u);
-  // Replaced files get the usual permissions, not those of the old one or a temp file.
+  EXPECT_EQ(ReadFile(archive_), Int32(1) + Entry("a.txt", "abc"));
+  // The replacement keeps the old archive's permissions: a private one stays private.
+  struct stat st {};
+  ASSERT_EQ(::stat(archive_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(PackTest, ANewArchiveGetsTheUsualPermissions) {
+  WriteFile(source_ + "/a.txt", "abc");
+  ASSERT_EQ(Pack(), 1);
   struct stat st {};
   ASSERT_EQ(::stat(archive_.c_str(), &st), 0);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
-}
-
-TEST_F(PackTest, AReadOnlyArchiveIsLeftAsItWas) {
-  WriteFile(archive_, "schreibgeschützt");
-  ::chmod(archive_.c_str(), 0444);
-  WriteFile(source_ + "/a.txt", "abc");
-  try {
-    Pack();
-    FAIL() << "packing must fail";
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("schreibgeschützt"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("archiv.dat"), std::string::npos) << e.what();
-  }
-  EXPECT_EQ(ReadFile(archive_), "schreibgeschützt");
 }
 
 TEST_F(PackTest, TheArchiveIsNeverPackedIntoItself) {
@@ -197,45 +157,211 @@ TEST_F(PackTest, TheArchiveIsNeverPackedIntoItself) {
   EXPECT_EQ(ReadFile(inside), Int32(1) + Entry("a.txt", "abc"));
 }
 
-TEST_F(PackTest, AFailureLeavesTheOlderArchiveAndNoTemporaryFile) {
-  WriteFile(archive_, "altes Archiv");
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(source_ + "/" + name, name);
-  // After the first file, every other file vanishes.
-  progress_.on_yield = [this] {
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) ::unlink((source_ + "/" + name).c_str());
+// Each way a pack can fail. The older archive stays as it was, no temporary
+// file is left beside it, and the message says what failed.
+struct PackFailure {
+  const char* title;
+  // Prepares source_ (and progress_) and returns the message the pack must fail with.
+  std::function<std::string()> arrange;
+  std::size_t files_done;  // progress reports before the failure
+  std::string mask = "*.*";
+  std::optional<rlim_t> file_size_limit = std::nullopt;
+};
+
+TEST_F(PackTest, APackThatFailsKeepsTheOlderArchiveAndLeavesNoTemporaryFile) {
+  const auto reading = [this](const std::string& name) {
+    return "Die Datei »" + source_ + "/" + name + "« kann nicht gelesen werden";
   };
-  EXPECT_THROW(Pack(), Error);
-  EXPECT_EQ(ReadFile(archive_), "altes Archiv");
-  EXPECT_EQ(FolderNames(tmp_.path()), (std::vector<std::string>{"archiv.dat", "quelle"}));
+  const auto changed = [this](const std::string& name) {
+    return "Die Datei »" + source_ + "/" + name +
+           "« hat sich während des Packens verändert; das Archiv wurde nicht geschrieben.";
+  };
+  // Two files; after the first, `change` is done to the second.
+  const auto second_changes = [this](const std::function<void(const std::string&)>& change) {
+    WriteFile(source_ + "/1.bin", std::string(200, 'z'));
+    WriteFile(source_ + "/2.bin", std::string(200, 'z'));
+    std::string second = SourceOrder()[1];
+    progress_.on_yield = [this, second, change, done = false]() mutable {
+      if (!done) change(source_ + "/" + second);
+      done = true;
+    };
+    return second;
+  };
+  // One file copied in blocks; after the first block, `change` is done to it.
+  const auto large_changes = [this](const std::function<void(const std::string&)>& change) {
+    WriteFile(source_ + "/gross.bin", std::string(40 << 20, 'g'));  // two blocks
+    progress_.on_yield = [this, change, done = false]() mutable {
+      if (!done) change(source_ + "/gross.bin");
+      done = true;
+    };
+  };
+  const PackFailure cases[] = {
+      {"a name Windows-1252 cannot hold",
+       [this] {
+         WriteFile(source_ + "/ok.txt", "x");
+         WriteFile(source_ + "/\xCE\xB1\xCE\xB2.txt", "griechisch");
+         return "Der Name der Datei »" + source_ +
+                "/αβ.txt« lässt sich nicht im Zeichensatz Windows-1252 speichern.";
+       },
+       0},
+      {"a read-only archive",
+       [this] {
+         WriteFile(source_ + "/a.txt", "abc");
+         ::chmod(archive_.c_str(), 0444);
+         return "Die Archivdatei »" + archive_ +
+                "« ist schreibgeschützt und kann nicht ersetzt werden.";
+       },
+       0},
+      {"a mask that names a folder",
+       [this] {
+         WriteFile(source_ + "/a.txt", "abc");
+         return std::string(
+             "Die Datei-Maske »../*.*« ist ungültig: Sie darf kein Verzeichnis "
+             "enthalten (\"/\" oder \"\\\").");
+       },
+       0, "../*.*"},
+      {"a listed file vanishes before its turn",
+       [&] {
+         const auto name = second_changes([](const std::string& f) { ::unlink(f.c_str()); });
+         return reading(name) + ": Datei oder Verzeichnis nicht gefunden.";
+       },
+       1},
+      {"a listed file becomes a folder",
+       [&] {
+         const auto name = second_changes([](const std::string& f) {
+           ::unlink(f.c_str());
+           ::mkdir(f.c_str(), 0755);
+         });
+         return reading(name) + ": Sie ist keine gewöhnliche Datei.";
+       },
+       1},
+      {"a listed file becomes a FIFO",
+       [&] {
+         const auto name = second_changes([](const std::string& f) {
+           ::unlink(f.c_str());
+           ::mkfifo(f.c_str(), 0644);
+         });
+         return reading(name) + ": Sie ist keine gewöhnliche Datei.";
+       },
+       1},
+      // A file the kernel writes as it is read: its size says 0 bytes, its
+      // read gives more, exactly as a small file that grows between the
+      // packer's fstat and its read.
+      {"a small file grows between its size and its read",
+       [&] {
+         ::symlink("/proc/version", (source_ + "/wachsend.txt").c_str());
+         return changed("wachsend.txt");
+       },
+       0},
+      {"a large file shrinks while it is copied",
+       [&] {
+         large_changes([](const std::string& f) { ::truncate(f.c_str(), 1000); });
+         return reading("gross.bin") + ": Die Datei ist kürzer als erwartet.";
+       },
+       0},
+      {"a large file grows while it is copied",
+       [&] {
+         large_changes([](const std::string& f) { std::ofstream(f, std::ios::app) << "mehr"; });
+         return changed("gross.bin");
+       },
+       0},
+      {"the disk fills up while a large file is copied",
+       [this] {
+         WriteFile(source_ + "/gross.bin", std::string(300000, 'g'));
+         return "Die Archivdatei »" + archive_ +
+                "« kann nicht geschrieben werden: Die Datei wird zu groß.";
+       },
+       0, "*.*", 100000},
+      {"the disk fills up when the buffered small files are written",
+       [this] {
+         for (const char* name : {"a.bin", "b.bin", "c.bin"})
+           WriteFile(source_ + "/" + name, std::string(40000, 'm'));
+         return "Die Archivdatei »" + archive_ +
+                "« kann nicht geschrieben werden: Die Datei wird zu groß.";
+       },
+       3, "*.*", 100000},
+      {"a stop request after the first file",
+       [this] {
+         WriteFile(source_ + "/a.txt", "1");
+         WriteFile(source_ + "/b.txt", "2");
+         progress_.on_yield = [this] { progress_.stop = true; };
+         return std::string("Das Packen wurde abgebrochen.");
+       },
+       1},
+      {"a stop request inside a large file",
+       [this] {
+         WriteFile(source_ + "/gross.bin", std::string(80 << 20, 'g'));  // more than two blocks
+         progress_.on_yield = [this] { progress_.stop = true; };
+         return std::string("Das Packen wurde abgebrochen.");
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::filesystem::remove_all(source_);
+    tmp_.MakeFolder("quelle");
+    progress_ = RecordingProgress();
+    ::unlink(archive_.c_str());
+    WriteFile(archive_, "das ältere Archiv");
+    const std::string expected = c.arrange();
+    std::string error;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.file_size_limit) limit.emplace(*c.file_size_limit);
+      error = ErrorOf([&] { Pack(c.mask); });
+    }
+    EXPECT_EQ(error, expected);
+    EXPECT_EQ(ReadFile(archive_), "das ältere Archiv");
+    EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle", "ziel"}));
+    EXPECT_EQ(progress_.reports.size(), c.files_done);
+  }
 }
 
-TEST_F(PackTest, CancellingStopsAtTheNextFileAndWritesNoArchive) {
+TEST_F(PackTest, AStopRequestWithNoOlderArchiveLeavesNoArchive) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(source_ + "/" + name, name);
   progress_.on_yield = [this] { progress_.stop = true; };
   EXPECT_THROW(Pack(), CancelledError);
   EXPECT_EQ(progress_.reports.size(), 1u);
-  EXPECT_EQ(FolderNames(tmp_.path()), (std::vector<std::string>{"quelle"}));
+  EXPECT_EQ(FolderNames(tmp_.path()), (Names{"quelle", "ziel"}));
 }
 
-TEST_F(PackTest, ClearErrorsForBadFoldersAndMasks) {
+TEST_F(PackTest, ClearErrorsForBadFoldersAndArchivePaths) {
   struct Case {
-    std::string folder, archive, mask, expected_text;
+    std::string folder, archive, error;
   };
+  const std::string none = ": Datei oder Verzeichnis nicht gefunden.";
   const Case cases[] = {
-      {tmp_ / "fehlt", archive_, "*.*", "Der Ordner »" + tmp_ / "fehlt/" + "« kann nicht"},
-      {source_, tmp_ / "fehlt/archiv.dat", "*.*", "»" + tmp_ / "fehlt" + "«"},
-      {source_, archive_, "../*.*", "Datei-Maske"},
-      {source_, source_, "*.*", "Ordner"},
+      {tmp_ / "fehlt", archive_,
+       "Der Ordner »" + tmp_ / "fehlt/" + "« kann nicht gelesen werden" + none},
+      {source_, tmp_ / "fehlt/archiv.dat",
+       "Der Ordner »" + tmp_ / "fehlt" + "« kann nicht geöffnet werden" + none},
+      {source_, source_,
+       "Die Archivdatei »" + source_ +
+           "« kann nicht angelegt werden: Es gibt dort bereits einen Ordner dieses Namens."},
+      {source_, dest_ + "/", "Die Archivdatei »" + dest_ + "/« hat keinen Dateinamen."},
+      {source_, "/", "Die Archivdatei »/« hat keinen Dateinamen."},
   };
   for (const auto& c : cases) {
-    try {
-      SaveFilesToArchiv(c.folder, c.archive, c.mask, progress_);
-      ADD_FAILURE() << c.expected_text;
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.expected_text), std::string::npos) << e.what();
-    }
+    SCOPED_TRACE(c.archive);
+    EXPECT_EQ(ErrorOf([&] { SaveFilesToArchiv(c.folder, c.archive, "*.*", progress_); }), c.error);
   }
-  EXPECT_EQ(FolderNames(tmp_.path()), (std::vector<std::string>{"quelle"}));
+  EXPECT_EQ(FolderNames(tmp_.path()), (Names{"quelle", "ziel"}));
+  EXPECT_TRUE(FolderNames(dest_).empty());
+}
+
+// The archive path is split into the folder the archive is written in and
+// the archive's name; at the root and without a folder part too.
+TEST(SplitPath, GivesTheFolderAndTheName) {
+  const std::pair<std::string, std::pair<std::string, std::string>> cases[] = {
+      {"/x", {"/", "x"}},
+      {"x", {".", "x"}},
+      {"/", {"/", ""}},
+      {"a/b", {"a", "b"}},
+      {"/a/b.dat", {"/a", "b.dat"}},
+      {"a/", {"a", ""}},
+      {"", {".", ""}},
+  };
+  for (const auto& [path, parts] : cases) EXPECT_EQ(SplitPath(path), parts) << path;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class RecordingSurface : public PictureSurface {
     log << QStringLiteral("Box %1,%2-%3,%4 %5").arg(x1).arg(y1).arg(x2).arg(y2).arg(color.name());
   }
   float TextWidth(const QString&) const override { return 20; }
-  float TextHeight(const QString&) const override { return 10; }
+  float TextHeight() const override { return 10; }
   void SetCurrentX(float x) override { x_ = x; }
   void SetCurrentY(float y) override { y_ = y; }
   void SetForeColor(QColor color) override { fore_ = color; }

@@ -17,6 +17,7 @@
 
 #include "archive/errors.h"
 #include "archive/pack.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace ordnerpack {

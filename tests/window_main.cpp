@@ -1,11 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Window tests run the real widgets on Qt's offscreen platform.
+// Window tests run the real widgets on Qt's offscreen platform, each test
+// with settings of its own in a fresh temporary config folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/ui/user_dialogs.h"
+
+namespace {
+
+class FreshSettings : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo& /*test*/) override {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_->path());
+  }
+  void OnTestEnd(const ::testing::TestInfo& /*test*/) override { folder_.reset(); }
+
+  std::unique_ptr<QTemporaryDir> folder_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -13,5 +31,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(ordnerpack::ApplicationTitle());
   ordnerpack::InstallGermanTranslation();
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
   return RUN_ALL_TESTS();
 }

@@ -7,16 +7,27 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <csignal>
+#include <cstdlib>
 
+#include "platform/files/stop_signals.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
+#include "window/clickable_label.h"
 #include "window/form1.h"
+#include "window/progress_box.h"
+#include "window/status_frame.h"
 #include "window/web_link.h"
+#include "window/window_progress.h"
 
 namespace ordnerpack {
 namespace {
@@ -58,7 +69,7 @@ class WindowTest : public ::testing::Test {
   Form1 form_;
 };
 
-TEST_F(WindowTest, StartsAsTheLayoutSays) {
+TEST_F(WindowTest, StartsWithItsControlsPicturesAndTexts) {
   EXPECT_EQ(form_.windowTitle(), "Eigene Datei-Archive erstellen");
   EXPECT_EQ(form_.size(), QSize(456, 337));
   EXPECT_FALSE(form_.cmdMakeArchiv->isEnabled());
@@ -107,14 +118,49 @@ TEST_F(WindowTest, FocusStartsInTheFolderFieldAndTabFollowsTheOrder) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
   EXPECT_EQ(QApplication::focusWidget(), form_.txtOrdner);
   form_.cmdMakeArchiv->setEnabled(true);  // a disabled button takes no focus
-  const std::vector<QWidget*> order = {form_.cmdOrdner, form_.cmbPattern, form_.cmdMakeArchiv,
-                                       form_.cmdExtractArchiv, form_.txtOrdner};
+  const std::vector<QWidget*> order = {form_.cmdOrdner,
+                                       form_.cmbPattern,
+                                       form_.cmdMakeArchiv,
+                                       form_.cmdExtractArchiv,
+                                       static_cast<QWidget*>(form_.lblURL),
+                                       form_.txtOrdner};
   for (QWidget* expected : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget* focused = QApplication::focusWidget();
     if (focused && focused->parentWidget() == form_.cmbPattern) focused = form_.cmbPattern;
     EXPECT_EQ(focused, expected) << (focused ? focused->metaObject()->className() : "none");
   }
+}
+
+TEST_F(WindowTest, EnterAndSpacePressTheFocusedButton) {
+  const std::pair<Qt::Key, QPushButton*> cases[] = {{Qt::Key_Return, form_.cmdOrdner},
+                                                    {Qt::Key_Enter, form_.cmdOrdner},
+                                                    {Qt::Key_Space, form_.cmdOrdner},
+                                                    {Qt::Key_Return, form_.cmdExtractArchiv}};
+  for (const auto& [key, button] : cases) {
+    dialogs_.folder_answers.push_back(QString());
+    dialogs_.open_answers.push_back(std::nullopt);
+    button->setFocus();
+    QTest::keyClick(button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+  }
+  EXPECT_EQ(dialogs_.folder_prompts.size(), 3u);
+  EXPECT_EQ(dialogs_.open_requests.size(), 1u);
+  dialogs_.folder_answers.clear();
+  dialogs_.open_answers.clear();
+  // Enter with a modifier is not a press.
+  QTest::keyClick(form_.cmdOrdner, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(dialogs_.folder_prompts.size(), 3u);
+}
+
+TEST_F(WindowTest, EveryDialogIsOwnedByTheWindow) {
+  WriteFile(archive_, ArchiveBytes({{"a.txt", "abc"}}));
+  ChooseSource(source_);
+  dialogs_.open_answers.push_back(Q(archive_));
+  dialogs_.folder_answers.push_back(Q(dest_));
+  // When the open dialog has closed, no window may be active yet.
+  dialogs_.on_file_dialog = [] { QApplication::setActiveWindow(nullptr); };
+  form_.cmdExtractArchiv->click();
+  EXPECT_EQ(dialogs_.owners, (std::vector<QWidget*>(4, &form_)));  // folder, open, folder, message
 }
 
 TEST_F(WindowTest, ChoosingAFolderEnablesPackingAndCancelKeepsTheField) {
@@ -211,9 +257,22 @@ TEST_F(WindowTest, AFailureIsReportedAndNotDressedAsSuccess) {
   dialogs_.open_answers.push_back(Q(tmp_ / "kaputt.dat"));
   dialogs_.folder_answers.push_back(Q(dest_));
   form_.cmdExtractArchiv->click();
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Critical);
-  EXPECT_TRUE(dialogs_.messages[0].text.contains("ist beschädigt"));
+  ExpectOnlyMessage(Q("Das Archiv »" + (tmp_ / "kaputt.dat") +
+                      "« ist beschädigt: Der Name von Eintrag 1 von 1 ist unvollständig (5 Bytes "
+                      "angegeben, 4 vorhanden)."),
+                    MessageIcon::Critical);
+}
+
+TEST_F(WindowTest, EveryFailureIsShownAsASentence) {
+  // The file services report "…: reason" without a closing mark.
+  dialogs_.folder_answers.push_back(Q(tmp_ / "fehlt"));
+  form_.cmdOrdner->click();
+  dialogs_.save_answers.push_back(Q(archive_));
+  form_.cmdMakeArchiv->click();
+  ExpectOnlyMessage(Q("Der Ordner »" + (tmp_ / "fehlt") +
+                      "/« kann nicht gelesen werden: Datei oder Verzeichnis nicht gefunden."),
+                    MessageIcon::Critical);
+  EXPECT_FALSE(Exists(archive_));
 }
 
 TEST_F(WindowTest, AMissingArchiveGetsItsMessageAndNoCompletion) {
@@ -248,28 +307,183 @@ TEST_F(WindowTest, ClicksDuringARunDoNothing) {
                     MessageIcon::Information);
 }
 
-TEST_F(WindowTest, ClosingDuringAPackLeavesTheOlderArchive) {
-  for (int i = 0; i < 20; ++i) WriteFile(source_ + "/f" + std::to_string(i), "x");
+// How a user asks a running operation to stop, and what happens then.
+enum class Command { kPack, kUnpack };
+enum class Request { kClose, kEscape };
+
+struct StopCase {
+  const char* title;
+  Command command;
+  Request request;
+  bool answer;  // to "Der Vorgang läuft noch. Abbrechen?"
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.title; }
+
+class StopDuringARunTest : public WindowTest, public ::testing::WithParamInterface<StopCase> {
+ protected:
+  // Sends the request once the run is under way, after its first file.
+  void RequestDuringTheRun(Request request) {
+    dialogs_.on_file_dialog = [this, request] {
+      dialogs_.on_file_dialog = nullptr;
+      QTimer::singleShot(0, &form_, [this, request] {
+        ASSERT_TRUE(form_.IsBusy());
+        if (request == Request::kClose) {
+          form_.close();
+        } else {
+          QWidget* focused = QApplication::focusWidget();
+          QTest::keyClick(focused != nullptr ? focused : &form_, Qt::Key_Escape);
+        }
+        // Accepted at once: the run is told to stop now, and the window
+        // stays until the run has ended.
+        EXPECT_EQ(form_.CurrentRun()->StopRequested(), GetParam().answer);
+        EXPECT_TRUE(form_.isVisible());
+      });
+    };
+  }
+};
+
+TEST_P(StopDuringARunTest, AsksAndStopsOnlyOnJa) {
+  const StopCase& c = GetParam();
+  const int files = 20;
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < files; ++i) {
+    const std::string name = "f" + std::to_string(100 + i);
+    WriteFile(source_ + "/" + name, "x");
+    entries.emplace_back(name, "x");
+  }
+  dialogs_.question_answers.push_back(c.answer);
+  RequestDuringTheRun(c.request);
+  if (c.command == Command::kPack) {
+    WriteFile(archive_, "altes Archiv");
+    ChooseSource(source_);
+    dialogs_.save_answers.push_back(Q(archive_));
+    form_.cmdMakeArchiv->click();
+  } else {
+    WriteFile(archive_, ArchiveBytes(entries));
+    dialogs_.open_answers.push_back(Q(archive_));
+    dialogs_.folder_answers.push_back(Q(dest_));
+    form_.cmdExtractArchiv->click();
+  }
+  EXPECT_EQ(dialogs_.questions, std::vector<QString>{"Der Vorgang läuft noch. Abbrechen?"});
+  EXPECT_FALSE(form_.IsBusy());
+  EXPECT_FALSE(form_.picProgress->isVisible());
+
+  if (!c.answer) {  // Nein: the run goes on to its end
+    EXPECT_TRUE(form_.isVisible());
+    ExpectOnlyMessage(c.command == Command::kPack
+                          ? Q("20 Dateien in Archivdatei " + archive_ + " gepackt!")
+                          : Q("20 Dateien nach " + dest_ + " extrahiert!"),
+                      MessageIcon::Information);
+    if (c.command == Command::kPack) {
+      EXPECT_EQ(ReadFile(archive_).size(), ArchiveBytes(entries).size());
+    } else {
+      EXPECT_EQ(FolderNames(dest_).size(), 20u);
+    }
+    return;
+  }
+  // Ja: the run stopped after its first file, the way a cancel does.
+  if (c.command == Command::kPack) {
+    EXPECT_EQ(ReadFile(archive_), "altes Archiv");
+    EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle", "ziel"}));
+  } else {
+    EXPECT_EQ(FolderNames(dest_), (Names{"f100"}));
+  }
+  if (c.request == Request::kClose) {
+    EXPECT_FALSE(form_.isVisible());
+    EXPECT_TRUE(dialogs_.messages.empty());
+    return;
+  }
+  // Escape keeps the window and says what was done.
+  EXPECT_TRUE(form_.isVisible());
+  ExpectOnlyMessage(
+      c.command == Command::kPack
+          ? Q("Das Packen wurde abgebrochen. Es wurde kein neues Archiv geschrieben; die "
+              "Archivdatei " +
+              archive_ + " ist unverändert.")
+          : Q("Das Entpacken wurde abgebrochen. 1 von 20 Dateien wurden nach " + dest_ +
+              " geschrieben."),
+      MessageIcon::Information);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, StopDuringARunTest,
+    ::testing::Values(StopCase{"ClosePackJa", Command::kPack, Request::kClose, true},
+                      StopCase{"CloseUnpackJa", Command::kUnpack, Request::kClose, true},
+                      StopCase{"ClosePackNein", Command::kPack, Request::kClose, false},
+                      StopCase{"EscapePackJa", Command::kPack, Request::kEscape, true},
+                      StopCase{"EscapeUnpackJa", Command::kUnpack, Request::kEscape, true},
+                      StopCase{"EscapeUnpackNein", Command::kUnpack, Request::kEscape, false}),
+    [](const ::testing::TestParamInfo<StopCase>& param) { return param.param.title; });
+
+TEST_F(WindowTest, ATerminationSignalDuringARunStopsItWithoutAskingAndClosesTheWindow) {
+  // The child process installs the handlers and raises SIGTERM during the
+  // run; it must end by that signal, after the window closed, with nothing
+  // asked and nothing shown (else it exits with 3).
+  GTEST_FLAG_SET(death_test_style, "fast");
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "f" + std::to_string(100 + i);
+    WriteFile(source_ + "/" + name, "x");
+    entries.emplace_back(name, "x");
+  }
+  const auto raise_during_the_run = [this] {
+    dialogs_.on_file_dialog = [] { QTimer::singleShot(0, [] { std::raise(SIGTERM); }); };
+  };
+  const auto end_as_main_does = [this] {
+    if (form_.isVisible() || !dialogs_.questions.empty() || !dialogs_.messages.empty()) {
+      std::_Exit(3);
+    }
+    RaiseStopSignalAgain();
+    std::_Exit(4);
+  };
+
   WriteFile(archive_, "altes Archiv");
   ChooseSource(source_);
   dialogs_.save_answers.push_back(Q(archive_));
-  dialogs_.on_file_dialog = [this] { QTimer::singleShot(0, &form_, [this] { form_.close(); }); };
-  form_.cmdMakeArchiv->click();
-  EXPECT_FALSE(form_.isVisible());
-  EXPECT_TRUE(dialogs_.messages.empty());
+  raise_during_the_run();
+  EXPECT_EXIT(
+      {
+        InstallStopSignals();
+        form_.cmdMakeArchiv->click();
+        end_as_main_does();
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
   EXPECT_EQ(ReadFile(archive_), "altes Archiv");
   EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle", "ziel"}));
-}
 
-TEST_F(WindowTest, ClosingDuringAnUnpackStopsAfterTheCurrentEntry) {
-  WriteFile(archive_, ArchiveBytes({{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+  WriteFile(archive_, ArchiveBytes(entries));
   dialogs_.open_answers.push_back(Q(archive_));
   dialogs_.folder_answers.push_back(Q(dest_));
-  dialogs_.on_file_dialog = [this] { QTimer::singleShot(0, &form_, [this] { form_.close(); }); };
-  form_.cmdExtractArchiv->click();
-  EXPECT_FALSE(form_.isVisible());
-  EXPECT_TRUE(dialogs_.messages.empty());
-  EXPECT_EQ(FolderNames(dest_), (Names{"a"}));
+  raise_during_the_run();
+  EXPECT_EXIT(
+      {
+        InstallStopSignals();
+        form_.cmdExtractArchiv->click();
+        end_as_main_does();
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(FolderNames(dest_), (Names{"f100"}));
+}
+
+TEST_F(WindowTest, EscapeOutsideARunAsksNothing) {
+  QTest::keyClick(&form_, Qt::Key_Escape);
+  EXPECT_TRUE(form_.isVisible());
+  EXPECT_TRUE(dialogs_.questions.empty());
+}
+
+TEST_F(WindowTest, StoppingAPackWithoutAnOlderArchiveSaysNoneWasWritten) {
+  for (int i = 0; i < 5; ++i) WriteFile(source_ + "/f" + std::to_string(i), "x");
+  ChooseSource(source_);
+  dialogs_.save_answers.push_back(Q(archive_));
+  dialogs_.question_answers.push_back(true);
+  dialogs_.on_file_dialog = [this] {
+    QTimer::singleShot(0, &form_, [this] { QTest::keyClick(&form_, Qt::Key_Escape); });
+  };
+  form_.cmdMakeArchiv->click();
+  ExpectOnlyMessage(
+      Q("Das Packen wurde abgebrochen. Die Archivdatei " + archive_ + " wurde nicht geschrieben."),
+      MessageIcon::Information);
+  EXPECT_EQ(FolderNames(tmp_.path()), (Names{"quelle", "ziel"}));
 }
 
 TEST_F(WindowTest, TheLinkAndTheLogoOpenTheAddress) {
@@ -309,8 +523,64 @@ TEST(QtDialogsTest, TheSaveDialogSpeaksGermanAndAsksBeforeReplacing) {
     EXPECT_TRUE(buttons.contains("Abbrechen")) << buttons.join(",").toStdString();
     dialog->reject();
   });
-  EXPECT_EQ(dialogs.SaveFileName(nullptr, {"Archiv (*.dat)", "dat", ""}), std::nullopt);
+  EXPECT_EQ(dialogs.SaveFileName(nullptr, {"Archiv (*.dat)", "dat", "", ""}), std::nullopt);
   EXPECT_TRUE(seen);
+}
+
+TEST(QtDialogsTest, TheFileListShowsItsColumnsWholeAndInGerman) {
+  TempFolder tmp;
+  tmp.MakeFolder("Unterordner");
+  WriteFile(tmp / "ohne_endung", "x");
+  WriteFile(tmp / "archiv.dat", std::string(1536, 'x'));
+  const QDateTime modified(QDate(2026, 3, 5), QTime(14, 7));
+  {
+    QFile file(Q(tmp / "archiv.dat"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+  }
+  QtDialogs dialogs;
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());  // the detailed list, with its columns
+    QAbstractItemModel* model = view->model();
+    const auto rows = [&] { return model->rowCount(view->rootIndex()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 3; }, 5000));
+    // What each column's entries and heading need, as the view measures them.
+    const auto fits = [&] {
+      QStyleOptionViewItem option;
+      option.initFrom(view->viewport());
+      option.font = view->font();
+      for (int column = 1; column <= 3; ++column) {
+        const int size = view->header()->sectionSize(column);
+        if (view->header()->sectionSizeHint(column) > size) return false;
+        for (int row = 0; row < rows(); ++row) {
+          const QModelIndex cell = model->index(row, column, view->rootIndex());
+          if (view->itemDelegate()->sizeHint(option, cell).width() > size) return false;
+        }
+      }
+      return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(fits, 5000));
+
+    for (int row = 0; row < rows(); ++row) {
+      const QModelIndex name = model->index(row, 0, view->rootIndex());
+      if (name.data().toString() != "archiv.dat") continue;
+      EXPECT_EQ(model->index(row, 3, view->rootIndex()).data().toString(), "05.03.26 14:07");
+      EXPECT_EQ(model->index(row, 1, view->rootIndex()).data().toString(),
+                QLocale(QLocale::German).formattedDataSize(1536));
+    }
+    // Everything the list shows fits in the dialog without scrolling sideways.
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    checked = true;
+    dialog->reject();
+  });
+  EXPECT_EQ(dialogs.OpenFileName(nullptr, {"Alle Dateien (*)", "", "", Q(tmp.path())}),
+            std::nullopt);
+  EXPECT_TRUE(checked);
 }
 
 }  // namespace

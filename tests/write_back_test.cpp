@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/pack.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace ordnerpack {
@@ -24,7 +25,8 @@ TEST(WriteBackTest, ReplacingAnArchiveWritesTheSameBytesAsANewOne) {
   WriteFile(source + "/gross1.bin", large);
   WriteFile(source + "/gross2.bin", large.substr(3));
   for (int i = 0; i < 300; ++i) {
-    WriteFile(source + "/klein" + std::to_string(i) + ".txt", std::string(40000, 'a' + i % 26));
+    WriteFile(source + "/klein" + std::to_string(i) + ".txt",
+              std::string(40000, static_cast<char>('a' + i % 26)));
   }
   RecordingProgress progress;
   const std::string fresh = tmp / "neu.dat";

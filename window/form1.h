@@ -3,48 +3,37 @@
 // the progress bar in the "Status" frame, and the maker's branding.
 #pragma once
 
-#include <QLabel>
 #include <QWidget>
 #include <array>
-#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "archive/progress.h"
 #include "platform/ui/common_dialog.h"
 #include "platform/ui/message_icon.h"
-#include "platform/ui/picture_box.h"
+#include "window/remembered_choices.h"
 
 class QComboBox;
-class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 
 namespace ordnerpack {
 
-// A label that reports clicks, for the logo and the web address.
-class ClickableLabel : public QLabel {
-  Q_OBJECT
- public:
-  using QLabel::QLabel;
- signals:
-  void clicked();
+class ClickableLabel;
+class ProgressBox;
+class StatusFrame;
+class WindowProgress;
 
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
-};
-
-class Form1 : public QWidget, public Progress {
+class Form1 : public QWidget {
   Q_OBJECT
  public:
   explicit Form1(QWidget* parent = nullptr);
+  ~Form1() override;
 
-  // The archive operations, run with this window's progress bar, event pump
-  // and message boxes.
-  std::int32_t SaveFilesToArchiv(const QString& sPath, const QString& sArchiv,
-                                 const QString& sPattern);
-  std::int32_t ExtractFilesFromArchiv(const QString& sArchiv, const QString& sDestDir);
-
-  // The controls, named as they have always been.
+  // The controls, by the names the event handlers use.
   std::array<QLabel*, 3> Label1{};
   std::array<QLabel*, 2> Label2{};
   QLineEdit* txtOrdner = nullptr;
@@ -52,20 +41,24 @@ class Form1 : public QWidget, public Progress {
   QComboBox* cmbPattern = nullptr;
   QPushButton* cmdMakeArchiv = nullptr;
   QPushButton* cmdExtractArchiv = nullptr;
-  QGroupBox* Frame1 = nullptr;
-  PictureBox* picProgress = nullptr;
+  StatusFrame* Frame1 = nullptr;
+  ProgressBox* picProgress = nullptr;
   ClickableLabel* Image3 = nullptr;
   std::array<QLabel*, 2> lblCopyright{};
   ClickableLabel* lblURL = nullptr;
   CommonDialog CommonDialog1{this};
 
-  bool IsBusy() const { return busy_; }
+  // Starts as the command line asks: with no path the window waits; with one
+  // it opens that path (OpenPath); more than one, or one that does not exist,
+  // is a message and then the window as usual.
+  void OpenArguments(const QStringList& paths);
+  // A folder becomes the folder to pack; a file is unpacked as an archive,
+  // with the folder chooser asking for the destination.
+  void OpenPath(const QString& path);
 
-  // Progress
-  void FileDone(std::int32_t done, std::int32_t total) override;
-  void Yield() override;
-  bool StopRequested() override { return close_requested_; }
-  void ShowMessage(const std::string& text, MessageIcon icon);
+  // The running pack or unpack, or nullptr between runs.
+  WindowProgress* CurrentRun() const { return run_; }
+  bool IsBusy() const { return run_ != nullptr; }
 
  public slots:
   void cmdOrdner_Click();
@@ -76,23 +69,49 @@ class Form1 : public QWidget, public Progress {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
+  void PlaceControls();
+  void ConnectControls();
   void Form_Load();
   void txtOrdner_Change();
-  void DrawProgress(PictureSurface& picBar, std::int32_t nValue, std::int32_t nMin,
-                    std::int32_t nMax, bool bShowPercent);
-  void OpenLink(QWidget* hWndOwner, const QString& sURL);
-  // Runs one archive operation with the progress box shown; reports a failure
-  // and returns nullopt for it.
-  template <typename Operation>
-  std::optional<std::int32_t> RunArchiveOperation(Operation operation);
+  void OpenLink(const QString& sURL);
+  // The unpack command from the point where the archive is known.
+  void UnpackArchive(const QString& sArchiv);
+  // The one existing local folder or file a drag carries, or "" when it
+  // carries anything else or a run is busy: such a drop is refused.
+  QString DroppablePath(const QMimeData* carried) const;
 
-  static constexpr std::chrono::milliseconds kPumpInterval{4};
-  std::chrono::steady_clock::time_point last_pump_{};
-  bool busy_ = false;
-  bool close_requested_ = false;
+  std::int32_t SaveFilesToArchiv(const QString& sPath, const QString& sArchiv,
+                                 const QString& sPattern, Progress& progress);
+  std::int32_t ExtractFilesFromArchiv(const QString& sArchiv, const QString& sDestDir,
+                                      Progress& progress);
+  // Runs one archive operation with the progress box shown. Returns the count
+  // when it completed; nullopt when it failed (the failure is shown), when
+  // the user stopped it (`stopped_text` is shown) or when the window closes.
+  std::optional<std::int32_t> RunArchiveOperation(
+      const std::function<std::int32_t(Progress&)>& operation,
+      const std::function<QString(const WindowProgress&)>& stopped_text);
+  // Asks whether to stop the running operation; true when it is to stop.
+  bool ConfirmStop();
+  void OnStopSignal();
+  void ShowMessage(const QString& text, MessageIcon icon);
+
+  // The dialogs start in this archive's folder next time, also after a restart.
+  void RememberArchiveFolder(const QString& sArchiv);
+  // The mask list: "*.*", then the remembered masks.
+  void FillMaskList();
+
+  RememberedChoices choices_;
+  WindowProgress* run_ = nullptr;
+  bool asking_to_stop_ = false;
+  bool close_after_run_ = false;
 };
 
 }  // namespace ordnerpack

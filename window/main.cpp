@@ -1,16 +1,148 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QApplication>
+// ordnerpack [ORDNER | ARCHIV]: the window. --help and --version answer on
+// stdout without a screen; without one the window says so and ends.
+#include <unistd.h>
 
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ordnerpack/version.h"
+#include "platform/files/stop_signals.h"
+#include "platform/ui/display_check.h"
 #include "platform/ui/user_dialogs.h"
 #include "window/form1.h"
 
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+const char kHelpText[] =
+    "Aufruf: ordnerpack [OPTION] [ORDNER | ARCHIV]\n"
+    "\n"
+    "Packt die Dateien eines Ordners in eine .dat-Archivdatei und entpackt sie wieder,\n"
+    "in einem Fenster.\n"
+    "\n"
+    "  ORDNER         öffnet das Fenster mit ORDNER als dem Ordner, der gepackt wird.\n"
+    "  ARCHIV         entpackt die Archivdatei ARCHIV; das Fenster fragt nach dem Zielordner.\n"
+    "\n"
+    "Optionen:\n"
+    "  -h, --help     zeigt diese Hilfe an und endet.\n"
+    "  -V, --version  zeigt Version und Lizenz an und endet.\n"
+    "\n"
+    "Ohne Bildschirm arbeitet die Befehlszeile: ordnerpack-cli --help\n";
+
+const char kNoScreenText[] =
+    "ordnerpack: Es wurde kein Bildschirm gefunden, auf dem sich das Fenster öffnen lässt.\n"
+    "Ohne Bildschirm arbeitet die Befehlszeile: ordnerpack-cli --help\n";
+
+// Writes `text` to stdout; a failed write (a full disk, a closed pipe) is a
+// failure with a message, not a silent success.
+int Answer(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("ordnerpack: Die Ausgabe lässt sich nicht schreiben.\n", stderr);
+    return kFailed;
+  }
+  return 0;
+}
+
+[[noreturn]] void NoScreen() {
+  std::fputs(kNoScreenText, stderr);
+  std::fflush(stderr);
+  ::_exit(kFailed);
+}
+
+// While Qt starts, its fatal messages mean that no screen could be used:
+// they end the program with the German message instead of a core dump, and
+// its lines about the failed connection are not shown. Anything else Qt says
+// meanwhile is passed on once it has started.
+std::vector<std::pair<QtMsgType, QString>>* g_held = nullptr;
+QtMessageHandler g_previous_handler = nullptr;
+
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) NoScreen();
+  if (g_held != nullptr) {
+    g_held->emplace_back(type, QString::fromUtf8(context.category) + QStringLiteral(": ") + text);
+  }
+}
+
+void ReleaseStartupMessages() {
+  qInstallMessageHandler(g_previous_handler);
+  for (const auto& [type, text] : *g_held) {
+    const QMessageLogContext context;
+    if (g_previous_handler != nullptr) {
+      g_previous_handler(type, context, text);
+    } else {
+      std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+  }
+  delete g_held;
+  g_held = nullptr;
+}
+
+void AddOptions(QCommandLineParser& parser) {
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                      QStringLiteral("zeigt diese Hilfe an")));
+  parser.addOption(QCommandLineOption({QStringLiteral("V"), QStringLiteral("version")},
+                                      QStringLiteral("zeigt Version und Lizenz an")));
+  parser.addPositionalArgument(
+      QStringLiteral("ORDNER|ARCHIV"),
+      QStringLiteral("der Ordner zum Packen oder das Archiv zum Entpacken"));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  QStringList qt_arguments;
+  for (const auto& argument : arguments) qt_arguments << QString::fromLocal8Bit(argument.c_str());
+
+  // --help and --version first: they need no screen. Options this parser
+  // does not know may be Qt's own (-platform, -style) and wait for Qt.
+  QCommandLineParser early;
+  AddOptions(early);
+  early.parse(qt_arguments);
+  if (early.isSet(QStringLiteral("help"))) return Answer(kHelpText);
+  if (early.isSet(QStringLiteral("version"))) {
+    return Answer(std::string("ordnerpack ") + ordnerpack::kVersion + "\n" +
+                  ordnerpack::kLicenceText);
+  }
+
+  if (!ordnerpack::ScreenReachable(arguments)) NoScreen();
+  ordnerpack::InstallStopSignals();
+
+  g_held = new std::vector<std::pair<QtMsgType, QString>>();
+  g_previous_handler = qInstallMessageHandler(HoldStartupMessage);
   QApplication app(argc, argv);
+  ReleaseStartupMessages();
+
+  QCommandLineParser parser;
+  AddOptions(parser);
+  if (!parser.parse(QApplication::arguments())) {
+    const QString name = parser.unknownOptionNames().value(0);
+    const QString shown = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    std::fprintf(stderr, "ordnerpack: %s\n%s",
+                 ("Unbekannte Option »" + shown + "«.").toLocal8Bit().constData(),
+                 "Aufruf: ordnerpack [OPTION] [ORDNER | ARCHIV]; mehr mit ordnerpack --help\n");
+    return kUsage;
+  }
+
   QApplication::setApplicationName(ordnerpack::ApplicationTitle());
-  QApplication::setDesktopFileName(QStringLiteral("ordnerpack"));
+  QApplication::setOrganizationName(QStringLiteral("Ordnerpack"));
+  QApplication::setDesktopFileName(QString::fromUtf8(ordnerpack::kApplicationId));
   ordnerpack::InstallGermanTranslation();
 
   ordnerpack::Form1 form;
   form.show();
-  return QApplication::exec();
+  const QStringList paths = parser.positionalArguments();
+  QTimer::singleShot(0, &form, [&form, paths] { form.OpenArguments(paths); });
+  const int status = QApplication::exec();
+  // A stop signal ended the window: end with that signal's own status.
+  ordnerpack::RaiseStopSignalAgain();
+  return status;
 }

@@ -14,7 +14,7 @@ QString WithHttpScheme(QString sURL) {
   return sURL;
 }
 
-void OpenLink(QWidget* /*hWndOwner*/, QString sURL) {
+void OpenLink(QString sURL) {
   SetWaitPointer();
   CurrentDialogs().OpenUrl(QUrl(WithHttpScheme(std::move(sURL)), QUrl::StrictMode));
   SetDefaultPointer();

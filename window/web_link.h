@@ -3,14 +3,12 @@
 
 #include <QString>
 
-class QWidget;
-
 namespace ordnerpack {
 
 // "http://" in front unless the address already starts with it (exactly).
 QString WithHttpScheme(QString sURL);
 
 // Opens the address in the default browser, with the wait pointer meanwhile.
-void OpenLink(QWidget* hWndOwner, QString sURL);
+void OpenLink(QString sURL);
 
 }  // namespace ordnerpack

@@ -2,7 +2,6 @@
 #include "platform/files/codepage.h"
 
 #include <array>
-#include <cstdio>
 
 namespace ordnerpack {
 namespace {
@@ -104,18 +103,71 @@ std::string Cp1252ToUtf8(const std::string& cp1252) {
   return EncodeUtf8(decoded);
 }
 
+namespace {
+
+void AppendOctal(std::string& out, unsigned char byte) {
+  out += '\\';
+  out += static_cast<char>('0' + (byte >> 6));
+  out += static_cast<char>('0' + ((byte >> 3) & 7));
+  out += static_cast<char>('0' + (byte & 7));
+}
+
+bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+void AppendEscapedControl(std::string& out, char32_t cp) {
+  static constexpr char kLetters[] = "abtnvfr";  // 0x07 to 0x0D
+  if (cp >= 0x07 && cp <= 0x0D) {
+    out += '\\';
+    out += kLetters[cp - 0x07];
+    return;
+  }
+  for (const char byte : EncodeUtf8(std::u32string(1, cp))) {
+    AppendOctal(out, static_cast<unsigned char>(byte));
+  }
+}
+
+// The length of the well-formed UTF-8 sequence at `i` and its code point, or
+// 0 for a byte that starts none.
+std::size_t NextCodePoint(const std::string& text, std::size_t i, char32_t& cp) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+  } else if (lead >= 0x80) {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  const auto decoded = DecodeUtf8(text.substr(i, length));
+  if (!decoded || decoded->size() != 1) return 0;
+  cp = (*decoded)[0];
+  return length;
+}
+
+}  // namespace
+
 std::string DisplayName(const std::string& host_name) {
-  if (DecodeUtf8(host_name)) return host_name;
   std::string out;
-  for (char c : host_name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
+  out.reserve(host_name.size());
+  for (std::size_t i = 0; i < host_name.size();) {
+    char32_t cp = 0;
+    const std::size_t length = NextCodePoint(host_name, i, cp);
+    if (length == 0) {
+      AppendOctal(out, static_cast<unsigned char>(host_name[i]));
+      ++i;
+      continue;
     }
+    if (cp == '\\') {
+      out += "\\\\";
+    } else if (IsControl(cp)) {
+      AppendEscapedControl(out, cp);
+    } else {
+      out.append(host_name, i, length);
+    }
+    i += length;
   }
   return out;
 }

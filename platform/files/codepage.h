@@ -20,7 +20,11 @@ std::optional<std::string> Utf8ToCp1252(const std::string& utf8);
 // map to the C1 controls of the same value, as Windows does.
 std::string Cp1252ToUtf8(const std::string& cp1252);
 
-// A printable form of a host name for messages: invalid UTF-8 bytes as \xNN.
+// A name as it may safely reach a terminal or a message: the backslash as
+// "\\", the controls BEL to CR as "\a \b \t \n \v \f \r", every other
+// control character (below 0x20, 0x7F and the C1 range 0x80-0x9F) and every
+// byte that is not well-formed UTF-8 as "\ooo", three octal digits per byte
+// of its UTF-8 form. Everything else stays as it is.
 std::string DisplayName(const std::string& host_name);
 
 }  // namespace ordnerpack

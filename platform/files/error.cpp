@@ -57,7 +57,7 @@ std::string SystemErrorText(int errnum) {
 std::string Quoted(const std::string& name) { return "»" + name + "«"; }
 
 void ThrowSystemError(const std::string& what, int errnum) {
-  throw Error(what + ": " + SystemErrorText(errnum));
+  throw Error(what + ": " + SystemErrorText(errnum) + ".");
 }
 
 }  // namespace ordnerpack

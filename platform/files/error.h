@@ -20,7 +20,8 @@ std::string SystemErrorText(int errnum);
 // "»name«" as used in every message.
 std::string Quoted(const std::string& name);
 
-// Builds "<what>: <reason>" from the current errno-like value.
+// Throws "<what>: <reason>." for an errno value; every message ends with a
+// full stop.
 [[noreturn]] void ThrowSystemError(const std::string& what, int errnum);
 
 }  // namespace ordnerpack

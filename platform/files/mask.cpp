@@ -70,14 +70,16 @@ void CheckMask(const std::string& mask) {
 }
 
 FileMask::FileMask(const std::string& mask) : pattern_(ToFoldedCodePoints(mask)) {
+  CheckMask(mask);
   // "", "*" and "*.*" take every name; most packs use one of them.
   matches_all_ = pattern_.empty() || pattern_ == U"*" || pattern_ == U"*.*";
   if (EndsWith(pattern_, U".*")) {
     tail_ = Tail::kDotStar;
     stem_ = pattern_.substr(0, pattern_.size() - 2);
-  } else if (EndsWith(pattern_, U".") && !EndsWith(pattern_, U"..")) {
+  } else if (EndsWith(pattern_, U".")) {
+    // "*." and "*..": the trailing dots stand for "no extension".
     tail_ = Tail::kDot;
-    stem_ = pattern_.substr(0, pattern_.size() - 1);
+    stem_ = pattern_.substr(0, pattern_.find_last_not_of(U'.') + 1);
   }
 }
 

@@ -11,8 +11,8 @@ namespace ordnerpack {
 // Throws Error when the mask names a folder (holds "/" or "\").
 void CheckMask(const std::string& mask);
 
-// A mask prepared once for matching many names. Names and mask are UTF-8;
-// malformed bytes compare as themselves.
+// A mask prepared once for matching many names; throws Error as CheckMask
+// does. Names and mask are UTF-8; malformed bytes compare as themselves.
 class FileMask {
  public:
   explicit FileMask(const std::string& mask);

@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files/file_system.h"
+#include "platform/files/file_handle.h"
 
 namespace ordnerpack {
 

@@ -2,7 +2,6 @@
 #include "platform/files/write_back.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ordnerpack {
@@ -11,12 +10,6 @@ namespace {
 constexpr off_t kStretch = 8 << 20;
 
 }  // namespace
-
-EarlyWriteBack::EarlyWriteBack(int fd, int dir_fd, const std::string& final_name) : fd_(fd) {
-  struct stat st {};
-  replacing_ =
-      ::fstatat(dir_fd, final_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-}
 
 void EarlyWriteBack::Advance() {
   if (!replacing_) return;

@@ -10,14 +10,12 @@
 
 #include <sys/types.h>
 
-#include <string>
-
 namespace ordnerpack {
 
 class EarlyWriteBack {
  public:
-  // `fd` is being written and will be renamed to `final_name` in `dir_fd`.
-  EarlyWriteBack(int fd, int dir_fd, const std::string& final_name);
+  // `fd` is being written; `replacing`: it will be renamed over a file.
+  EarlyWriteBack(int fd, bool replacing) : fd_(fd), replacing_(replacing) {}
   // Starts the write-back of what was written since the last start, once
   // that is a few MiB. Does not wait for the disk; a refusal is ignored, as
   // the rename still writes everything back.

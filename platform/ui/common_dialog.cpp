@@ -20,22 +20,21 @@ QString QtNameFilter(const QString& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
-void CommonDialog::ShowSave() { Show(true); }
-void CommonDialog::ShowOpen() { Show(false); }
+bool CommonDialog::ShowSave() { return Show(true); }
+bool CommonDialog::ShowOpen() { return Show(false); }
 
-void CommonDialog::Show(bool save) {
+bool CommonDialog::Show(bool save) {
   FileDialogRequest request;
   request.name_filter = QtNameFilter(Filter);
   request.default_suffix = DefaultExt.startsWith(QLatin1Char('.')) ? DefaultExt.mid(1) : DefaultExt;
   request.initial_file = FileName;
+  request.initial_folder = InitDir;
   auto& dialogs = CurrentDialogs();
   const auto chosen =
       save ? dialogs.SaveFileName(owner_, request) : dialogs.OpenFileName(owner_, request);
-  if (!chosen) {
-    if (CancelError) throw DialogCancelled();
-    return;
-  }
+  if (!chosen) return !CancelError;
   FileName = *chosen;
+  return true;
 }
 
 }  // namespace ordnerpack

@@ -4,34 +4,32 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
 
 class QWidget;
 
 namespace ordnerpack {
 
-// Raised by ShowSave/ShowOpen when the user cancels and CancelError is set.
-class DialogCancelled : public std::runtime_error {
- public:
-  DialogCancelled() : std::runtime_error("Abgebrochen") {}
-};
-
 class CommonDialog {
  public:
   explicit CommonDialog(QWidget* owner) : owner_(owner) {}
 
+  // With CancelError set, ShowSave/ShowOpen report the user's Cancel by
+  // returning false; without it a Cancel counts as done and leaves FileName.
   bool CancelError = false;
   // "description|mask", for example "Archiv (*.dat)|*.dat".
   QString Filter;
   // ".dat" or "dat": added to a name typed without an extension.
   QString DefaultExt;
   QString FileName;
+  // Where the dialog starts while FileName is empty.
+  QString InitDir;
 
-  void ShowSave();
-  void ShowOpen();
+  // True when the user chose a file (now in FileName).
+  [[nodiscard]] bool ShowSave();
+  [[nodiscard]] bool ShowOpen();
 
  private:
-  void Show(bool save);
+  bool Show(bool save);
   QWidget* owner_;
 };
 

@@ -63,7 +63,7 @@ float PictureBox::TextWidth(const QString& text) const {
   return width;
 }
 
-float PictureBox::TextHeight(const QString& /*text*/) const {
+float PictureBox::TextHeight() const {
   if (text_height_ < 0) text_height_ = static_cast<float>(QFontMetricsF(font()).height());
   return text_height_;
 }
@@ -79,8 +79,7 @@ void PictureBox::changeEvent(QEvent* event) {
 
 void PictureBox::Print(const QString& text) {
   const float width = TextWidth(text);
-  Append(
-      {Command::kText, QRectF(current_x_, current_y_, width, TextHeight(text)), fore_color_, text});
+  Append({Command::kText, QRectF(current_x_, current_y_, width, TextHeight()), fore_color_, text});
   current_x_ += width;
 }
 

@@ -26,7 +26,8 @@ class PictureSurface {
   // A filled box from (x1, y1) to (x2, y2), outline and fill in `color`.
   virtual void FillBox(float x1, float y1, float x2, float y2, QColor color) = 0;
   virtual float TextWidth(const QString& text) const = 0;
-  virtual float TextHeight(const QString& text) const = 0;
+  // The height of a line of text in the box's font.
+  virtual float TextHeight() const = 0;
   virtual void SetCurrentX(float x) = 0;
   virtual void SetCurrentY(float y) = 0;
   virtual void SetForeColor(QColor color) = 0;
@@ -46,7 +47,7 @@ class PictureBox : public QFrame, public PictureSurface {
   void Cls() override;
   void FillBox(float x1, float y1, float x2, float y2, QColor color) override;
   float TextWidth(const QString& text) const override;
-  float TextHeight(const QString& text) const override;
+  float TextHeight() const override;
   void SetCurrentX(float x) override { current_x_ = x; }
   void SetCurrentY(float y) override { current_y_ = y; }
   void SetForeColor(QColor color) override { fore_color_ = color; }

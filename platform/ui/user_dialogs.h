@@ -18,6 +18,7 @@ struct FileDialogRequest {
   QString name_filter;     // Qt form: "Archiv (*.dat)"
   QString default_suffix;  // without the dot; empty for none
   QString initial_file;    // the last file name, or empty
+  QString initial_folder;  // where to start when there is no file name, or empty
 };
 
 class UserDialogs {
@@ -27,10 +28,14 @@ class UserDialogs {
   // replaces an existing file.
   virtual std::optional<QString> SaveFileName(QWidget* owner, const FileDialogRequest& request) = 0;
   virtual std::optional<QString> OpenFileName(QWidget* owner, const FileDialogRequest& request) = 0;
-  // An existing folder, or "" on Cancel.
-  virtual QString ExistingFolder(QWidget* owner, const QString& prompt) = 0;
+  // An existing folder, or "" on Cancel; the browser starts in `start_folder`
+  // when it is given.
+  virtual QString ExistingFolder(QWidget* owner, const QString& prompt,
+                                 const QString& start_folder) = 0;
   // Modal, with one OK button, titled with the application's title.
   virtual void Message(QWidget* owner, const QString& text, MessageIcon icon) = 0;
+  // Modal, with the buttons Ja and Nein (the default); true for Ja.
+  virtual bool Question(QWidget* owner, const QString& text) = 0;
   virtual void OpenUrl(const QUrl& url) = 0;
 };
 
@@ -39,8 +44,10 @@ class QtDialogs : public UserDialogs {
  public:
   std::optional<QString> SaveFileName(QWidget* owner, const FileDialogRequest& request) override;
   std::optional<QString> OpenFileName(QWidget* owner, const FileDialogRequest& request) override;
-  QString ExistingFolder(QWidget* owner, const QString& prompt) override;
+  QString ExistingFolder(QWidget* owner, const QString& prompt,
+                         const QString& start_folder) override;
   void Message(QWidget* owner, const QString& text, MessageIcon icon) override;
+  bool Question(QWidget* owner, const QString& text) override;
   void OpenUrl(const QUrl& url) override;
 };
 
@@ -48,8 +55,10 @@ UserDialogs& CurrentDialogs();
 // Replaces the dialogs (nullptr restores Qt's); the caller keeps ownership.
 void SetCurrentDialogs(UserDialogs* dialogs);
 
-// Loads Qt's German translation so that its dialogs read "Abbrechen",
-// "Speichern", "Öffnen"; false when the translation is not installed.
+// German for the whole program, whatever the system's locale: numbers and
+// dates (QLocale's default) and Qt's own texts, so that its dialogs read
+// "Abbrechen", "Speichern", "Öffnen". False when Qt's translation is not
+// installed; the locale is German all the same.
 bool InstallGermanTranslation();
 
 // The application's title, which every message box carries.

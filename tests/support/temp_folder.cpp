@@ -12,8 +12,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "archive/format.h"
-
 namespace ordnerpack::testing {
 
 TempFolder::TempFolder() {
@@ -35,7 +33,7 @@ TempFolder::~TempFolder() {
 }
 
 std::string TempFolder::MakeFolder(const std::string& name) const {
-  const std::string p = *this / name;
+  std::string p = *this / name;
   std::filesystem::create_directories(p);
   return p;
 }
@@ -77,16 +75,28 @@ std::vector<std::string> TreeNames(const std::string& root) {
   return names;
 }
 
+namespace {
+
+// The low `width` bytes of `value`, lowest first.
+std::string LittleEndian(std::uint32_t value, int width) {
+  std::string bytes;
+  for (int i = 0; i < width; ++i) {
+    bytes += static_cast<char>(value % 256);
+    value /= 256;
+  }
+  return bytes;
+}
+
+}  // namespace
+
 std::string Int16(std::int16_t v) {
-  std::string s;
-  AppendInt16(s, v);
-  return s;
+  // A negative value is stored as its two's complement: -1 is FF FF.
+  return LittleEndian(v < 0 ? 65536U - static_cast<std::uint32_t>(-v) : v, 2);
 }
 
 std::string Int32(std::int32_t v) {
-  std::string s;
-  AppendInt32(s, v);
-  return s;
+  const std::int64_t wide = v;
+  return LittleEndian(static_cast<std::uint32_t>(wide < 0 ? wide + 4294967296LL : wide), 4);
 }
 
 std::string Entry(const std::string& stored_name, const std::string& content) {

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the tests: a fresh folder per test, whole-file I/O, and
-// a caller that records what the engine reports.
+// archive bytes built by hand.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include "archive/progress.h"
 
 namespace ordnerpack::testing {
 
@@ -37,30 +35,11 @@ std::vector<std::string> FolderNames(const std::string& folder);
 // Names of every file below `root`, recursive, relative, sorted.
 std::vector<std::string> TreeNames(const std::string& root);
 
-// Archive bytes built by hand, the way the format defines them.
+// Archive fields written out byte by byte, little-endian, two's complement;
+// independent of the engine's own encoder, so that a fault there shows.
 std::string Int16(std::int16_t v);
 std::string Int32(std::int32_t v);
 std::string Entry(const std::string& stored_name, const std::string& content);
 std::string ArchiveBytes(const std::vector<std::pair<std::string, std::string>>& entries);
-
-struct ProgressReport {
-  std::int32_t done, total;
-  bool operator==(const ProgressReport& o) const { return done == o.done && total == o.total; }
-};
-
-class RecordingProgress : public Progress {
- public:
-  void FileDone(std::int32_t done, std::int32_t total) override { reports.push_back({done, total}); }
-  void Yield() override {
-    ++yields;
-    if (on_yield) on_yield();
-  }
-  bool StopRequested() override { return stop; }
-
-  std::vector<ProgressReport> reports;
-  int yields = 0;
-  bool stop = false;
-  std::function<void()> on_yield;
-};
 
 }  // namespace ordnerpack::testing

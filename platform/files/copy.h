@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The byte-moving loops of the file services; used by InputFile and
+// OutputFile only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ordnerpack::copy {
+
+// Writes all bytes or throws (`write_failed` in the message). Where the bytes
+// are a mapped source, `source_read_failed` names it: a source cut short
+// shows as EFAULT.
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& write_failed,
+              const std::string* source_read_failed = nullptr);
+
+// Reads at least `at_least` and at most `size` bytes (fewer only at the end
+// of the file), at `offset` when it is not negative, else from the current
+// position; returns the count.
+std::size_t ReadFully(int fd, char* data, std::size_t size, std::int64_t offset,
+                      const std::string& read_failed, std::size_t at_least);
+
+[[noreturn]] void ThrowShortRead(const std::string& read_failed);
+
+// Strategies for one block of a copy. Each returns false when it cannot be
+// used for this pair of files, having copied nothing; the caller then takes
+// the next. A source that ends early is an Error.
+//   Mapped: write() from a small mapped window of the source; each byte is
+//   copied once into whole destination pages, and a source cut short gives
+//   EFAULT, never a signal.
+//   Kernel: copy_file_range.
+//   Buffered: read() and write() through a buffer; works for every pair.
+bool CopyMapped(int in_fd, std::int64_t offset, int out_fd, std::int64_t length,
+                const std::string& read_failed, const std::string& write_failed);
+bool CopyKernel(int in_fd, std::int64_t offset, int out_fd, std::int64_t length,
+                const std::string& read_failed, const std::string& write_failed);
+// `offset` negative: read from the current position (a stream).
+void CopyBuffered(int in_fd, std::int64_t offset, int out_fd, std::int64_t length,
+                  const std::string& read_failed, const std::string& write_failed);
+
+}  // namespace ordnerpack::copy

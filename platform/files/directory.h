@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+
+#include "platform/files/file_handle.h"
+
+namespace ordnerpack {
+
+// An open folder. Files are created and renamed relative to it, so that a
+// folder swapped for a link during a run cannot redirect a write.
+class Directory {
+ public:
+  static Directory Open(const std::string& path);
+  // The folder an unpack writes into (`folder`, with its trailing separator);
+  // says so when it is missing or is no folder. `shown` is the folder as the
+  // user gave it.
+  static Directory OpenDestination(const std::string& folder, const std::string& shown);
+
+  // For the file services that create files in it.
+  int fd() const { return handle_.get(); }
+
+ private:
+  explicit Directory(FileHandle handle) : handle_(std::move(handle)) {}
+  FileHandle handle_;
+};
+
+}  // namespace ordnerpack

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Open descriptors and what the engine needs to know of a path before it
+// opens it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ordnerpack {
+
+// An open file descriptor, closed on destruction.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(FileHandle&& other) noexcept : fd_(other.Release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int Release();
+  // Closes now; returns the errno of a failed close (a late write error) or 0.
+  int CloseReportingErrno();
+
+ private:
+  int fd_ = -1;
+};
+
+// An identity of a file that survives renames: device and inode.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+// True when `path` names a regular file or a link to one.
+bool IsPlainFile(const std::string& path);
+
+// The identity of the file `path` names (through links), if there is one.
+std::optional<FileId> IdentityOf(const std::string& path);
+
+}  // namespace ordnerpack

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/files/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/files/copy.h"
+#include "platform/files/error.h"
+#include "platform/files/output_file.h"
+
+namespace ordnerpack {
+namespace {
+
+// Between blocks a window may repaint and a cancel may take effect.
+constexpr std::int64_t kCopyBlock = 32LL << 20;
+
+}  // namespace
+
+InputFile::InputFile(FileHandle handle, std::string read_failed)
+    : handle_(std::move(handle)), read_failed_(std::move(read_failed)) {
+  struct stat st {};
+  if (::fstat(handle_.get(), &st) != 0) ThrowSystemError(read_failed_, errno);
+  if (S_ISREG(st.st_mode)) {
+    size_ = st.st_size;
+    id_ = FileId{st.st_dev, st.st_ino};
+  }
+}
+
+InputFile InputFile::OpenPlain(const std::string& path, std::string read_failed) {
+  // O_NONBLOCK: a file swapped for a FIFO since the listing must not hang us.
+  FileHandle handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!handle.valid()) ThrowSystemError(read_failed, errno);
+  InputFile file(std::move(handle), std::move(read_failed));
+  if (!file.size_) throw Error(file.read_failed_ + ": Sie ist keine gewöhnliche Datei.");
+  return file;
+}
+
+InputFile InputFile::StandardInput(std::string read_failed) {
+  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) ThrowSystemError(read_failed, errno);
+  InputFile file(FileHandle(fd), std::move(read_failed));
+  // A regular file on standard input may have been read from already.
+  if (file.size_) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    file.position_ = at > 0 ? at : 0;
+  }
+  return file;
+}
+
+std::size_t InputFile::Read(char* data, std::size_t size, std::size_t at_least) {
+  const std::size_t got =
+      copy::ReadFully(handle_.get(), data, size, size_ ? position_ : -1, read_failed_, at_least);
+  position_ += static_cast<std::int64_t>(got);
+  return got;
+}
+
+void InputFile::Skip(std::int64_t length) {
+  if (size_) {
+    position_ += length;
+    return;
+  }
+  char buffer[64 * 1024];
+  while (length > 0) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length, sizeof buffer));
+    const std::size_t got = Read(buffer, want);
+    if (got == 0) copy::ThrowShortRead(read_failed_);
+    length -= static_cast<std::int64_t>(got);
+  }
+}
+
+void InputFile::CopyTo(OutputFile& out, std::int64_t length, const BlockHook& between_blocks) {
+  const int in_fd = handle_.get();
+  if (size_) {
+    // A file may shrink before it is mapped: a window past its end would map
+    // nothing useful, so the size is checked first.
+    struct stat st {};
+    if (::fstat(in_fd, &st) == 0 && st.st_size < position_ + length) {
+      copy::ThrowShortRead(read_failed_);
+    }
+  }
+  bool mapped = size_.has_value();
+  bool kernel = size_.has_value();
+  while (length > 0) {
+    const std::int64_t block = std::min(length, kCopyBlock);
+    if (mapped) {
+      mapped =
+          copy::CopyMapped(in_fd, position_, out.fd(), block, read_failed_, out.write_failed());
+    }
+    if (!mapped && kernel) {
+      kernel =
+          copy::CopyKernel(in_fd, position_, out.fd(), block, read_failed_, out.write_failed());
+    }
+    if (!mapped && !kernel) {
+      copy::CopyBuffered(in_fd, size_ ? position_ : -1, out.fd(), block, read_failed_,
+                         out.write_failed());
+    }
+    position_ += block;
+    length -= block;
+    if (length > 0 && between_blocks) between_blocks();
+  }
+}
+
+}  // namespace ordnerpack

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/files/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "platform/files/codepage.h"
+#include "platform/files/copy.h"
+#include "platform/files/error.h"
+#include "platform/files/paths.h"
+
+namespace ordnerpack {
+namespace {
+
+// Linking an unnamed file needs its /proc/self/fd entry (linkat with
+// AT_EMPTY_PATH would need a privilege).
+bool UnnamedFilesUsable() {
+  static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+  return usable;
+}
+
+bool UnnamedFilesUnsupported(int err) {
+  return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
+}
+
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+std::string RandomHiddenName() {
+  // Seeded once from the system's entropy; O_EXCL makes a planted name harmless.
+  static std::mt19937_64 generator{std::random_device{}()};
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = ".ordnerpack-";
+  std::uniform_int_distribution<int> pick(0, sizeof kAlphabet - 2);
+  for (int i = 0; i < 12; ++i) name += kAlphabet[pick(generator)];
+  return name + ".tmp";
+}
+
+constexpr int kNameAttempts = 100;
+
+}  // namespace
+
+OutputFile::OutputFile(const Directory& dir, const std::string& name, std::string shown,
+                       const char* noun)
+    : dir_(&dir),
+      name_(name),
+      shown_(std::move(shown)),
+      noun_(noun),
+      write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden") {
+  // Many new files in a row: what is at the name is looked at only when
+  // linking the new file in finds the name taken.
+  Create(false);
+}
+
+OutputFile::OutputFile(Directory&& dir, const std::string& name, std::string shown,
+                       const char* noun)
+    : owned_dir_(std::move(dir)),
+      dir_(&*owned_dir_),
+      name_(name),
+      shown_(std::move(shown)),
+      noun_(noun),
+      write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden") {
+  // An archive that may not be replaced is refused before it is written.
+  Create(true);
+}
+
+OutputFile::OutputFile(FileHandle stream, std::string shown, const char* noun)
+    : shown_(std::move(shown)),
+      noun_(noun),
+      write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden"),
+      handle_(std::move(stream)) {}
+
+std::optional<FileId> OutputFile::id() const {
+  struct stat st {};
+  if (::fstat(handle_.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
+OutputFile::~OutputFile() {
+  if (committed_) return;
+  handle_ = FileHandle();
+  if (!temp_name_.empty()) ::unlinkat(dir_->fd(), temp_name_.c_str(), 0);
+}
+
+std::unique_ptr<OutputFile> OutputFile::ForArchive(const std::string& path) {
+  const std::string shown = DisplayName(path);
+  const char* noun = "Die Archivdatei";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+      FileHandle stream(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+      if (!stream.valid()) {
+        ThrowSystemError(std::string(noun) + " " + Quoted(shown) + " kann nicht geöffnet werden",
+                         errno);
+      }
+      return std::unique_ptr<OutputFile>(new OutputFile(std::move(stream), shown, noun));
+    }
+    if (S_ISSOCK(st.st_mode) || S_ISBLK(st.st_mode)) {
+      throw Error(std::string(noun) + " " + Quoted(shown) + " ist " +
+                  (S_ISSOCK(st.st_mode) ? "ein Socket" : "ein Blockgerät") +
+                  "; dorthin wird kein Archiv geschrieben.");
+    }
+  }
+  const auto [folder, name] = SplitPath(FollowLinks(path));
+  if (name.empty())
+    throw Error(std::string(noun) + " " + Quoted(shown) + " hat keinen Dateinamen.");
+  return std::unique_ptr<OutputFile>(new OutputFile(Directory::Open(folder), name, shown, noun));
+}
+
+std::unique_ptr<OutputFile> OutputFile::StandardOutput(std::string shown) {
+  const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  const std::string write_failed =
+      "Die Archivdatei " + Quoted(shown) + " kann nicht geschrieben werden";
+  if (fd < 0) ThrowSystemError(write_failed, errno);
+  return std::unique_ptr<OutputFile>(
+      new OutputFile(FileHandle(fd), std::move(shown), "Die Archivdatei"));
+}
+
+bool OutputFile::StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+void OutputFile::ThrowCreateFailed(int errnum) const {
+  ThrowSystemError(noun_ + " " + Quoted(shown_) + " kann nicht angelegt werden", errnum);
+}
+
+void OutputFile::ThrowWriteFailed(int errnum) const { ThrowSystemError(write_failed_, errnum); }
+
+void OutputFile::Create(bool inspect_now) {
+  if (inspect_now) InspectExisting();
+  if (UnnamedFilesUsable()) {
+    handle_ = FileHandle(::openat(dir_->fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (!handle_.valid() && !UnnamedFilesUnsupported(errno)) ThrowCreateFailed(errno);
+  }
+  if (handle_.valid()) {
+    if (inspected_) TakeOverOld();
+    return;
+  }
+  // A named file is created under a hidden name, so what it replaces must be
+  // known now.
+  if (!inspected_) InspectExisting();
+  CreateNamed(0666);
+  TakeOverOld();
+}
+
+void OutputFile::InspectExisting() {
+  struct stat old {};
+  inspected_ = true;
+  if (::fstatat(dir_->fd(), name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) ThrowCreateFailed(errno);
+    return;
+  }
+  if (S_ISDIR(old.st_mode)) {
+    throw Error(noun_ + " " + Quoted(shown_) +
+                " kann nicht angelegt werden: Es gibt dort bereits einen Ordner dieses Namens.");
+  }
+  if (S_ISREG(old.st_mode) && (old.st_mode & 0222) == 0) {
+    throw Error(noun_ + " " + Quoted(shown_) +
+                " ist schreibgeschützt und kann nicht ersetzt werden.");
+  }
+  existed_ = true;
+  if (S_ISREG(old.st_mode)) {
+    // Only the permission bits carry over: a set-user-ID bit on replaced
+    // content would be a gift to whoever wrote the archive.
+    old_mode_ = old.st_mode & 0777;
+    old_uid_ = old.st_uid;
+    old_gid_ = old.st_gid;
+  }
+}
+
+void OutputFile::TakeOverOld() {
+  if (!old_mode_) return;
+  // Owner and group where the process may set them, then the mode exactly,
+  // as the umask has narrowed it at creation; chown first, as it clears bits.
+  [[maybe_unused]] const int owner_kept = ::fchown(handle_.get(), old_uid_, old_gid_);
+  [[maybe_unused]] const int mode_kept = ::fchmod(handle_.get(), *old_mode_);
+}
+
+void OutputFile::CreateNamed(unsigned mode) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = RandomHiddenName();
+    const int fd = ::openat(dir_->fd(), name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) {
+      handle_ = FileHandle(fd);
+      temp_name_ = name;
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  ThrowCreateFailed(errno);
+}
+
+void OutputFile::LinkUnderHiddenName() {
+  const std::string proc = ProcPath(handle_.get());
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = RandomHiddenName();
+    if (::linkat(AT_FDCWD, proc.c_str(), dir_->fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temp_name_ = name;
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  ThrowWriteFailed(errno);
+}
+
+void OutputFile::Write(const char* data, std::size_t size) {
+  copy::WriteAll(handle_.get(), data, size, write_failed_);
+}
+
+void OutputFile::Commit() {
+  if (dir_ == nullptr) {
+    if (const int err = handle_.CloseReportingErrno()) ThrowWriteFailed(err);
+    committed_ = true;
+    return;
+  }
+  const int dir = dir_->fd();
+  if (temp_name_.empty() && !existed_) {
+    // A new name: linking the unnamed file in fails if the name exists.
+    const std::string proc = ProcPath(handle_.get());
+    if (::linkat(AT_FDCWD, proc.c_str(), dir, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (const int err = handle_.CloseReportingErrno()) {
+        ::unlinkat(dir, name_.c_str(), 0);
+        ThrowWriteFailed(err);
+      }
+      committed_ = true;
+      return;
+    }
+    if (errno != EEXIST) ThrowWriteFailed(errno);
+    InspectExisting();
+    TakeOverOld();
+  }
+  // Replacing: under a hidden name first, then renamed over the old file in
+  // one step, so the name always holds the old file or the new one.
+  if (temp_name_.empty()) LinkUnderHiddenName();
+  if (const int err = handle_.CloseReportingErrno()) ThrowWriteFailed(err);
+  if (::renameat(dir, temp_name_.c_str(), dir, name_.c_str()) != 0) ThrowWriteFailed(errno);
+  committed_ = true;
+}
+
+}  // namespace ordnerpack

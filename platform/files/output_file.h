@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/files/directory.h"
+#include "platform/files/file_handle.h"
+
+namespace ordnerpack {
+
+// Where bytes go, all or error: every Write puts out all its bytes or throws
+// an Error whose message names the file.
+//
+// A new file appears under its name only when Commit succeeds, complete: it
+// is written unnamed (O_TMPFILE) and linked in at Commit, so that neither a
+// failure nor a signal nor SIGKILL leaves a file cut short under its name.
+// Where the file system has no unnamed files it is written under a hidden
+// random name and renamed at Commit; SIGKILL may then leave that hidden file.
+// An existing file of the name is replaced at Commit by a rename, so a hard
+// link to it keeps the old content; the new file takes its permission bits,
+// and its owner and group where the process may set them. A file without any
+// write permission and a folder of that name are refused, and stay.
+// A stream (a FIFO, a character device, standard output) is written in place.
+class OutputFile {
+ public:
+  // `name` in `dir` (which must outlive this); `shown` names it in messages,
+  // after `noun` ("Die Datei").
+  OutputFile(const Directory& dir, const std::string& name, std::string shown,
+             const char* noun = "Die Datei");
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // Removes an uncommitted new file; a stream is just closed.
+  ~OutputFile();
+
+  // The archive at `path`: a link is followed to the file it names; a
+  // regular file or nothing is written as a new file beside it; a FIFO or a
+  // character device is written in place; a socket, a block device, a folder
+  // and a read-only file are refused.
+  static std::unique_ptr<OutputFile> ForArchive(const std::string& path);
+  static std::unique_ptr<OutputFile> StandardOutput(std::string shown);
+  // Refused when standard output is a terminal.
+  static bool StandardOutputIsTerminal();
+
+  void Write(const char* data, std::size_t size);
+  // Puts the file under its name (or, for a stream, closes it).
+  void Commit();
+
+  // The file being written, when it is a regular file.
+  std::optional<FileId> id() const;
+  const std::string& write_failed() const { return write_failed_; }
+  // Whether Commit will put this file in the place of an existing one.
+  bool replaces_existing() const { return existed_; }
+  int fd() const { return handle_.get(); }
+
+ private:
+  OutputFile(Directory&& dir, const std::string& name, std::string shown, const char* noun);
+  OutputFile(FileHandle stream, std::string shown, const char* noun);
+  void Create(bool inspect_now);
+  // Decides from what is at the name now how it is replaced; throws for a
+  // folder and a file without write permission.
+  void InspectExisting();
+  void TakeOverOld();
+  void CreateNamed(unsigned mode);
+  void LinkUnderHiddenName();
+  [[noreturn]] void ThrowCreateFailed(int errnum) const;
+  [[noreturn]] void ThrowWriteFailed(int errnum) const;
+
+  std::optional<Directory> owned_dir_;
+  const Directory* dir_ = nullptr;  // none for a stream
+  std::string name_;
+  std::string shown_;
+  std::string noun_;
+  std::string write_failed_;
+  FileHandle handle_;
+  std::string temp_name_;  // the hidden name of a named new file
+  bool existed_ = false;   // an old file of the name is to be replaced
+  bool inspected_ = false;
+  std::optional<unsigned> old_mode_;  // of a regular file being replaced
+  unsigned old_uid_ = 0;
+  unsigned old_gid_ = 0;
+  bool committed_ = false;
+};
+
+}  // namespace ordnerpack

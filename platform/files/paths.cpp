@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/files/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "platform/files/codepage.h"
+#include "platform/files/error.h"
+
+namespace ordnerpack {
+
+std::string WithTrailingSeparator(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  if (slash == 0) return {"/", path.substr(1)};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string FollowLinks(const std::string& path) {
+  constexpr int kMaxLinks = 40;  // as the kernel's own limit
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0) return current;
+    const std::string link(target.data(), static_cast<std::size_t>(length));
+    if (!link.empty() && link[0] == '/') {
+      current = link;
+    } else {
+      current = WithTrailingSeparator(SplitPath(current).first).append(link);
+    }
+  }
+  ThrowSystemError("Die Verknüpfung " + Quoted(DisplayName(path)) + " kann nicht aufgelöst werden",
+                   ELOOP);
+}
+
+}  // namespace ordnerpack

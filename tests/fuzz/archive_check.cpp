@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/fuzz/archive_check.h"
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "archive/reader.h"
+#include "archive/unpack.h"
+#include "platform/files/error.h"
+#include "tests/support/quiet_progress.h"
+#include "tests/support/windows_1252.h"
+
+namespace ordnerpack::fuzzing {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+struct ParsedEntry {
+  std::string name;  // UTF-8, as the file will be called
+  std::string content;
+};
+
+// What the bytes say, read here field by field.
+struct Reading {
+  std::vector<ParsedEntry> entries;  // the sound entries before the first fault
+  bool sound = false;                // no fault up to the last counted entry
+};
+
+// Little-endian two's complement, read byte by byte.
+std::int64_t Signed(const std::string& bytes, std::size_t at, int width) {
+  std::uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i)
+    value = value * 256 + static_cast<unsigned char>(bytes[at + i]);
+  const std::uint64_t half = std::uint64_t{1} << (8 * width - 1);
+  return value >= half ? static_cast<std::int64_t>(value) - static_cast<std::int64_t>(2 * half)
+                       : static_cast<std::int64_t>(value);
+}
+
+// A stored name may only become a file of the destination folder.
+bool IsPlainName(const std::string& stored) {
+  return !stored.empty() && stored != "." && stored != ".." &&
+         stored.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
+
+Reading Read(const std::string& bytes) {
+  Reading reading;
+  if (bytes.size() < 4) return reading;
+  const std::int64_t count = Signed(bytes, 0, 4);
+  if (count < 0) return reading;
+  std::size_t at = 4;
+  for (std::int64_t i = 0; i < count; ++i) {
+    if (bytes.size() - at < 2) return reading;
+    const std::int64_t name_length = Signed(bytes, at, 2);
+    at += 2;
+    if (name_length < 0 || bytes.size() - at < static_cast<std::size_t>(name_length)) {
+      return reading;
+    }
+    const std::string stored = bytes.substr(at, static_cast<std::size_t>(name_length));
+    at += static_cast<std::size_t>(name_length);
+    if (bytes.size() - at < 4) return reading;
+    const std::int64_t content_length = Signed(bytes, at, 4);
+    at += 4;
+    if (content_length < 0 || bytes.size() - at < static_cast<std::size_t>(content_length)) {
+      return reading;
+    }
+    if (!IsPlainName(stored)) return reading;
+    reading.entries.push_back({testing::Windows1252ToUtf8(stored),
+                               bytes.substr(at, static_cast<std::size_t>(content_length))});
+    at += static_cast<std::size_t>(content_length);
+  }
+  reading.sound = true;
+  return reading;
+}
+
+// The destination after the first `n` entries.
+Files FilesAfter(const std::vector<ParsedEntry>& entries, std::size_t n) {
+  Files files;
+  for (std::size_t i = 0; i < n; ++i) files[entries[i].name] = entries[i].content;
+  return files;
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// The destination as it is; nullopt (with `problem` set) if it holds
+// anything but plain files.
+std::optional<Files> FilesIn(const std::string& folder, std::string& problem) {
+  Files files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink() || !entry.is_regular_file()) {
+      problem = "not a plain file in the destination: " + name;
+      return std::nullopt;
+    }
+    files[name] = ReadWhole(entry.path());
+  }
+  return files;
+}
+
+std::string Describe(const Files& files) {
+  std::string text = "{";
+  for (const auto& [name, content] : files) {
+    text += " " + name + " (" + std::to_string(content.size()) + " bytes)";
+  }
+  return text + " }";
+}
+
+}  // namespace
+
+std::string CheckArchive(const std::string& bytes, const std::string& root) {
+  const std::string archive = root + "/archiv.dat";
+  const std::string dest = root + "/ziel";
+  {
+    std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return "cannot write " + archive;
+  }
+  fs::remove_all(dest);
+  fs::create_directory(dest);
+  const Reading reading = Read(bytes);
+
+  // The entries an unpack gets through: it stops at a name too long for a
+  // file of this file system, even in a sound archive.
+  std::size_t writable = reading.entries.size();
+  for (std::size_t i = 0; i < reading.entries.size(); ++i) {
+    if (reading.entries[i].name.size() > NAME_MAX) {
+      writable = i;
+      break;
+    }
+  }
+  const bool unpacks = reading.sound && writable == reading.entries.size();
+
+  std::vector<ListedEntry> listed;
+  bool list_failed = false;
+  try {
+    listed = ListArchiv(archive);
+  } catch (const Error&) {
+    list_failed = true;
+  }
+  if (list_failed == reading.sound) {
+    return reading.sound ? "list refused a sound archive" : "list accepted a damaged archive";
+  }
+  if (reading.sound) {
+    if (listed.size() != reading.entries.size()) return "list gave a different number of entries";
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      if (listed[i].name != reading.entries[i].name ||
+          static_cast<std::size_t>(listed[i].size) != reading.entries[i].content.size()) {
+        return "list gave entry " + std::to_string(i + 1) + " as " + listed[i].name;
+      }
+    }
+  }
+
+  testing::QuietProgress progress;
+  bool unpack_failed = false;
+  std::int32_t count = 0;
+  try {
+    count = ExtractFilesFromArchiv(archive, dest, progress);
+  } catch (const Error&) {
+    unpack_failed = true;
+  }
+  if (unpack_failed == unpacks) {
+    return unpacks ? "unpack refused an archive it can write"
+                   : "unpack accepted what it cannot write";
+  }
+  if (unpacks && static_cast<std::size_t>(count) != reading.entries.size()) {
+    return "unpack returned " + std::to_string(count);
+  }
+
+  for (const auto& entry : fs::directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "archiv.dat" && name != "ziel") return "written outside the destination: " + name;
+  }
+  std::string problem;
+  const auto files = FilesIn(dest, problem);
+  if (!files) return problem;
+  const bool as_expected = unpacks
+                               ? *files == FilesAfter(reading.entries, writable)
+                               : *files == FilesAfter(reading.entries, writable) || files->empty();
+  if (!as_expected) {
+    return "the destination holds " + Describe(*files) + ", expected " +
+           Describe(FilesAfter(reading.entries, writable));
+  }
+  return "";
+}
+
+}  // namespace ordnerpack::fuzzing

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/child.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace ordnerpack::testing {
+namespace {
+
+void Redirect(const std::string& path, int target, int flags) {
+  const int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) ::_exit(126);
+  ::dup2(fd, target);
+  ::close(fd);
+}
+
+}  // namespace
+
+pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& options) {
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  // The child: default dispositions and an empty signal mask, whatever the
+  // test process has set for itself.
+  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (options.file_size_limit) {
+    rlimit limit{*options.file_size_limit, *options.file_size_limit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (!options.working_folder.empty() && ::chdir(options.working_folder.c_str()) != 0) ::_exit(126);
+  Redirect(options.stdin_path, STDIN_FILENO, O_RDONLY);
+  Redirect(options.stdout_path, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  Redirect(options.stderr_path, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  ::execv(args[0], args.data());
+  ::_exit(127);
+}
+
+ChildEnd WaitChild(pid_t pid) {
+  int status = 0;
+  rusage usage{};
+  ChildEnd end;
+  if (::wait4(pid, &status, 0, &usage) != pid) return end;
+  if (WIFEXITED(status)) end.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+  end.peak_rss_kib = usage.ru_maxrss;
+  return end;
+}
+
+std::vector<std::string> OpenFilesOf(pid_t pid) {
+  std::vector<std::string> files;
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return files;
+  while (const dirent* entry = ::readdir(dir)) {
+    char target[4096];
+    const std::string link = folder + "/" + entry->d_name;
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n > 0) files.emplace_back(target, static_cast<std::size_t>(n));
+  }
+  ::closedir(dir);
+  return files;
+}
+
+}  // namespace ordnerpack::testing

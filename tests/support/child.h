@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Runs a program as a child process whose signal dispositions are the
+// defaults, with its standard streams on files, and reports how it ended.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ordnerpack::testing {
+
+struct ChildOptions {
+  std::string stdin_path = "/dev/null";
+  std::string stdout_path = "/dev/null";
+  std::string stderr_path = "/dev/null";
+  std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
+  std::string working_folder;                    // empty: the test's own
+};
+
+struct ChildEnd {
+  int exit_code = -1;  // when it exited
+  int signal = 0;      // when a signal ended it
+  long peak_rss_kib = 0;
+};
+
+pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& options);
+ChildEnd WaitChild(pid_t pid);
+
+// The paths of the files the child has open, as /proc shows them.
+std::vector<std::string> OpenFilesOf(pid_t pid);
+
+}  // namespace ordnerpack::testing

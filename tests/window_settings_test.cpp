@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The choices the window remembers from one start to the next: each test
+// runs with a fresh config folder (window_main.cpp), and a "restart" is a
+// new Form1 reading the same settings.
+#include <sys/stat.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <memory>
+
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
+#include "window/form1.h"
+
+namespace ordnerpack {
+namespace {
+
+using testing::ArchiveBytes;
+using testing::ScriptedDialogs;
+using testing::TempFolder;
+using testing::WriteFile;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QStringList Items(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(source_ + "/a.txt", "abc");
+    Restart();
+  }
+  void Restart() {
+    form_ = std::make_unique<Form1>();
+    form_->show();
+  }
+  // Packs `source_` with `mask` into `archive`; true when it succeeded.
+  bool Pack(const QString& mask, const std::string& archive) {
+    form_->txtOrdner->setText(Q(source_));
+    form_->cmbPattern->setEditText(mask);
+    dialogs_.save_answers.push_back(Q(archive));
+    dialogs_.messages.clear();
+    form_->cmdMakeArchiv->click();
+    return dialogs_.messages.size() == 1 && dialogs_.messages[0].icon == MessageIcon::Information;
+  }
+
+  TempFolder tmp_;
+  std::string source_ = tmp_.MakeFolder("quelle");
+  std::string dest_ = tmp_.MakeFolder("ziel");
+  std::string archives_ = tmp_.MakeFolder("archive");
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<Form1> form_;
+};
+
+TEST_F(SettingsTest, TypedMasksAreKeptMostRecentFirstAfterAllFiles) {
+  EXPECT_EQ(Items(form_->cmbPattern), QStringList{"*.*"});
+  ASSERT_TRUE(Pack("*.txt", archives_ + "/1.dat"));
+  ASSERT_TRUE(Pack("a*", archives_ + "/2.dat"));
+  ASSERT_TRUE(Pack("*.*", archives_ + "/3.dat"));    // always there, never added
+  ASSERT_TRUE(Pack("*.txt", archives_ + "/4.dat"));  // again: moves to the front
+  // In the list at once, with the mask just used still in the field.
+  EXPECT_EQ(Items(form_->cmbPattern), (QStringList{"*.*", "*.txt", "a*"}));
+  EXPECT_EQ(form_->cmbPattern->currentText(), "*.txt");
+  Restart();
+  EXPECT_EQ(Items(form_->cmbPattern), (QStringList{"*.*", "*.txt", "a*"}));
+  EXPECT_EQ(form_->cmbPattern->currentText(), "*.*");  // selected at start
+  EXPECT_EQ(form_->txtOrdner->text(), "");             // starts empty all the same
+}
+
+TEST_F(SettingsTest, AtMostTenMasksAreKept) {
+  QStringList expected{"*.*"};
+  for (int i = 1; i <= 12; ++i) {
+    ASSERT_TRUE(Pack(QStringLiteral("*.%1").arg(i), archives_ + "/a.dat"));
+    if (i > 2) expected.insert(1, QStringLiteral("*.%1").arg(i));
+  }
+  Restart();
+  EXPECT_EQ(Items(form_->cmbPattern), expected);
+}
+
+TEST_F(SettingsTest, AMaskOfAFailedOrCancelledPackIsNotKept) {
+  WriteFile(archives_ + "/alt.dat", "alt");
+  ::chmod((archives_ + "/alt.dat").c_str(), 0444);  // a read-only archive is not replaced
+  EXPECT_FALSE(Pack("*.txt", archives_ + "/alt.dat"));
+  form_->cmbPattern->setEditText("*.doc");
+  dialogs_.save_answers.push_back(std::nullopt);
+  form_->cmdMakeArchiv->click();
+  Restart();
+  EXPECT_EQ(Items(form_->cmbPattern), QStringList{"*.*"});
+}
+
+TEST_F(SettingsTest, DialogsStartWhereTheUserLastWasAcrossRestarts) {
+  ASSERT_TRUE(Pack("*.*", archives_ + "/a.dat"));
+  dialogs_.folder_answers.push_back(Q(source_));
+  form_->cmdOrdner->click();
+  Restart();
+  // The file dialogs start in the archive's folder, the folder chooser in
+  // the source folder.
+  dialogs_.save_answers.push_back(std::nullopt);
+  form_->txtOrdner->setText(Q(source_));
+  form_->cmdMakeArchiv->click();
+  EXPECT_EQ(dialogs_.save_requests.back().initial_folder, Q(archives_));
+  EXPECT_EQ(dialogs_.save_requests.back().initial_file, "");
+  dialogs_.folder_answers.push_back(QString());
+  form_->cmdOrdner->click();
+  EXPECT_EQ(dialogs_.folder_starts.back(), Q(source_));
+}
+
+TEST_F(SettingsTest, TheDestinationStartsBesideTheArchiveUntilOneWasChosen) {
+  const std::string archive = archives_ + "/a.dat";
+  WriteFile(archive, ArchiveBytes({{"x", "1"}}));
+  dialogs_.open_answers.push_back(Q(archive));
+  dialogs_.folder_answers.push_back(Q(dest_));
+  form_->cmdExtractArchiv->click();
+  EXPECT_EQ(dialogs_.folder_starts.back(), Q(archives_));
+  Restart();
+  dialogs_.open_answers.push_back(Q(archive));
+  dialogs_.folder_answers.push_back(QString());
+  form_->cmdExtractArchiv->click();
+  EXPECT_EQ(dialogs_.open_requests.back().initial_folder, Q(archives_));
+  EXPECT_EQ(dialogs_.folder_starts.back(), Q(dest_));
+}
+
+TEST_F(SettingsTest, AFolderThatIsGoneIsForgotten) {
+  const std::string gone = tmp_.MakeFolder("weg");
+  dialogs_.folder_answers.push_back(Q(gone));
+  form_->cmdOrdner->click();
+  QDir(Q(gone)).removeRecursively();
+  Restart();
+  dialogs_.folder_answers.push_back(QString());
+  form_->cmdOrdner->click();
+  EXPECT_EQ(dialogs_.folder_starts.back(), "");
+}
+
+TEST_F(SettingsTest, AnUnreadableOrDamagedSettingsFileIsNoError) {
+  const QString file =
+      QSettings(QStringLiteral("Ordnerpack"), QStringLiteral("Ordnerpack")).fileName();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+  const QByteArray contents[] = {"\x00\xff[Masken\n=\x01",
+                                 "[General]\nMasken=@Variant(\\0\\0\\0\\x7f)\n"};
+  for (const QByteArray& bytes : contents) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    Restart();
+    EXPECT_EQ(form_->cmbPattern->currentText(), "*.*");
+    EXPECT_TRUE(Pack("*.txt", archives_ + "/a.dat"));
+  }
+  // A folder where the file should be: nothing can be read or written.
+  QFile::remove(file);
+  ASSERT_TRUE(QDir().mkpath(file));
+  Restart();
+  EXPECT_EQ(Items(form_->cmbPattern), QStringList{"*.*"});
+  EXPECT_TRUE(Pack("*.txt", archives_ + "/b.dat"));
+}
+
+}  // namespace
+}  // namespace ordnerpack
