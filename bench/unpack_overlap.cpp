@@ -9,6 +9,8 @@
 //                      HELPERS-th file (no order between files at all)
 //   tmpfile            O_TMPFILE, write, linkat through /proc/self/fd, close
 //   tmpfile-close-helper   the same, HELPERS threads close
+//   tmpfile-commit-helper  O_TMPFILE and write here; one thread names the
+//                      files in order and closes them
 //   tmpfile-prepare    HELPERS threads make and fill the unnamed files; this
 //                      thread names them in order, then closes them
 // Compare them with hyperfine, e.g. (U=build/bin/unpack-overlap)
@@ -166,6 +168,19 @@ void TmpfileCloseHelper(const Settings& s) {
   }
 }
 
+void TmpfileCommitHelper(const Settings& s) {
+  int named = 0;
+  Handover committer(1, [&s, &named](int fd) {
+    Name(s, fd, named++);
+    ::close(fd);
+  });
+  for (int i = 0; i < s.count; ++i) {
+    const int fd = CreateUnnamed(s);
+    Write(s, fd);
+    committer.Give(fd);
+  }
+}
+
 void TmpfilePrepare(const Settings& s) {
   constexpr int kAhead = 64;
   std::mutex mutex;
@@ -223,6 +238,7 @@ int main(int argc, char** argv) {
       {"parallel", Parallel},
       {"tmpfile", Tmpfile},
       {"tmpfile-close-helper", TmpfileCloseHelper},
+      {"tmpfile-commit-helper", TmpfileCommitHelper},
       {"tmpfile-prepare", TmpfilePrepare},
   };
   const auto mode = modes.find(argv[1]);
