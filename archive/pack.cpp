@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/pack.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "archive/format.h"
@@ -85,9 +86,13 @@ class ArchiveWriter {
                     const BlockHook& between_blocks) {
     if (size <= kBufferedContentLimit) {
       // One byte more than expected tells a file that grew since it was opened.
+      // A read of a regular file stops short only at its end, so one read
+      // that brings `size` bytes (at least one) settles it; no second read.
       const std::size_t start = buffer_.size();
-      buffer_.resize(start + static_cast<std::size_t>(size) + 1);
-      const std::size_t got = in.Read(&buffer_[start], static_cast<std::size_t>(size) + 1);
+      const auto expected = static_cast<std::size_t>(size);
+      buffer_.resize(start + expected + 1);
+      const std::size_t got =
+          in.Read(&buffer_[start], expected + 1, std::max<std::size_t>(expected, 1));
       buffer_.resize(start + got);
       if (got != static_cast<std::size_t>(size)) ThrowChanged(file);
       FlushIfFull();
