@@ -137,6 +137,7 @@ void WriteHelper(const Settings& s) {
 
 void Parallel(const Settings& s) {
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(s.helpers));
   for (int h = 0; h < s.helpers; ++h) {
     workers.emplace_back([&s, h] {
       for (int i = h; i < s.count; i += s.helpers) {
@@ -189,6 +190,7 @@ void TmpfilePrepare(const Settings& s) {
   int next = 0;
   int named = 0;
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(s.helpers));
   for (int h = 0; h < s.helpers; ++h) {
     workers.emplace_back([&] {
       for (;;) {
