@@ -4,7 +4,10 @@
 
 Each ROW is "LABEL|JSON" (a hyperfine export with the commands "ordnerpack"
 and "tar"), "LABEL|JSON|BASELINE" (the same, and how much longer each took
-than in the BASELINE export) or "LABEL|skipped"."""
+than in the BASELINE export) or "LABEL|skipped".
+
+report.py JSON...: the median of every command in each export and its ratio
+to the last command of the same export (the peer)."""
 import json
 import statistics
 import sys
@@ -15,12 +18,19 @@ def medians(path):
     return {r["command"]: statistics.median(r["times"]) for r in results}
 
 
-print(f"{'case':<28} {'tar':>10} {'ordnerpack':>11} {'ratio':>7}")
-for row in sys.argv[1:]:
+def each_command(path):
+    m = medians(path)
+    peer = list(m)[-1]
+    for command, median in m.items():
+        print(f"{command:<28} median {median * 1000:9.1f} ms   "
+              f"{median / m[peer]:5.2f} x {peer}")
+
+
+def case_row(row):
     label, *files = row.split("|")
     if files == ["skipped"]:
         print(f"{label:<28} {'skipped':>10}")
-        continue
+        return
     m = medians(files[0])
     line = (f"{label:<28} {m['tar'] * 1000:7.1f} ms {m['ordnerpack'] * 1000:8.1f} ms "
             f"{m['ordnerpack'] / m['tar']:5.2f} x")
@@ -31,3 +41,13 @@ for row in sys.argv[1:]:
                  f"{(m['tar'] - base['tar']) * 1000:+.1f} / "
                  f"{(m['ordnerpack'] - base['ordnerpack']) * 1000:+.1f} ms)")
     print(line)
+
+
+rows = sys.argv[1:]
+if all("|" not in row for row in rows):
+    for path in rows:
+        each_command(path)
+else:
+    print(f"{'case':<28} {'tar':>10} {'ordnerpack':>11} {'ratio':>7}")
+    for row in rows:
+        case_row(row)

@@ -14,6 +14,7 @@ namespace {
 
 // The packer is judged over spans of this length at least.
 constexpr auto kJudgingSpan = std::chrono::milliseconds(2);
+constexpr int kSlowSpansToStart = 2;
 constexpr std::size_t kCachedRunToThin = 32;
 constexpr std::size_t kThinnedStride = 16;
 // Files up to this size whose first byte is cached are taken as cached whole.
@@ -77,7 +78,10 @@ void ReadAhead::StartIfSlow(std::size_t index) {
   const auto now = Clock::now();
   const auto span = now - judged_since_;
   if (span < kJudgingSpan) return;
-  if (span > (index - judged_from_) * limits_.slow_file) {
+  // One slow span may be a hiccup (another process, a page-cache flush);
+  // two in a row are a packer that waits for the disk.
+  slow_spans_ = span > (index - judged_from_) * limits_.slow_file ? slow_spans_ + 1 : 0;
+  if (slow_spans_ == kSlowSpansToStart) {
     Start();
     return;
   }

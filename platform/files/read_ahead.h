@@ -45,8 +45,9 @@ class ReadAhead {
     std::size_t files;   // files warmed past the one the packer is on, at most
     std::int64_t bytes;  // bytes booked by those files, at most
     unsigned readers;    // reader threads
-    // The readers start once the packer takes longer than this per file,
-    // which a file read from the page cache does not; zero starts them at once.
+    // The readers start once the packer has taken longer than this per file
+    // for two spans of a few milliseconds in a row, which files read from the
+    // page cache do not; zero starts them at once.
     std::chrono::microseconds slow_file;
   };
   static constexpr Limits kDefaultLimits{256, 64LL << 20, 4, std::chrono::microseconds(25)};
@@ -93,6 +94,7 @@ class ReadAhead {
   bool started_ = false;
   Clock::time_point judged_since_;
   std::size_t judged_from_ = 0;
+  int slow_spans_ = 0;
   std::atomic<std::size_t> reached_{0};  // the file the packer is on
   static constexpr std::size_t kNobodyWaits = SIZE_MAX;
   std::atomic<std::size_t> wake_at_{kNobodyWaits};  // the least reached_ a reader waits for
