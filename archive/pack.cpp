@@ -8,6 +8,7 @@
 
 #include "archive/format.h"
 #include "platform/files/codepage.h"
+#include "platform/files/directory.h"
 #include "platform/files/error.h"
 #include "platform/files/input_file.h"
 #include "platform/files/listing.h"
@@ -147,11 +148,13 @@ class ArchiveWriter {
   PendingBytes buffer_;
 };
 
-void PackFile(const std::string& file, const std::string& stored_name, ArchiveWriter& writer,
+void PackFile(const Directory& source, const std::string& folder, const std::string& name,
+              const std::string& stored_name, ArchiveWriter& writer,
               const BlockHook& between_blocks) {
   writer.WriteInt16(static_cast<std::int16_t>(stored_name.size()));
   writer.WriteBytes(stored_name);
-  InputFile in = InputFile::OpenPlain(file, ReadMessage(file));
+  const std::string file = folder + name;
+  InputFile in = InputFile::OpenPlain(source, name, ReadMessage(file));
   const std::int64_t size = *in.size();
   if (size > kMaxContentLength) {
     throw Error("Die Datei " + Quoted(DisplayName(file)) + " ist mit " + std::to_string(size) +
@@ -177,6 +180,7 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
                           Progress& progress) {
   const auto count = static_cast<std::int32_t>(names.size());
   const auto yield_and_check = [&progress] { YieldAndCheckStop(progress, kStopped); };
+  const Directory source = Directory::Open(folder);
   ArchiveWriter writer(archive);
   writer.WriteInt32(count);
   // Reader threads warm the coming files while this loop packs them.
@@ -185,7 +189,7 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
   for (const std::string_view name : names) {
     read_ahead.Reached(static_cast<std::size_t>(done));
     const std::string host_name(name);
-    PackFile(folder + host_name, *Utf8ToCp1252(host_name), writer, yield_and_check);
+    PackFile(source, folder, host_name, *Utf8ToCp1252(host_name), writer, yield_and_check);
     progress.FileDone(++done, count);
     yield_and_check();
   }

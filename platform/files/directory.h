@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <fcntl.h>
+
 #include <string>
 
 #include "platform/files/file_handle.h"
@@ -12,6 +14,8 @@ namespace ordnerpack {
 class Directory {
  public:
   static Directory Open(const std::string& path);
+  // The working folder, for paths given whole or relative to it.
+  static const Directory& Current();
   // The folder an unpack writes into (`folder`, with its trailing separator);
   // says so when it is missing or is no folder. `shown` is the folder as the
   // user gave it.
@@ -22,7 +26,15 @@ class Directory {
 
  private:
   explicit Directory(FileHandle handle) : handle_(std::move(handle)) {}
+  struct WorkingFolder {};
+  // AT_FDCWD is no descriptor: the handle never closes it.
+  explicit Directory(WorkingFolder) : handle_(AT_FDCWD) {}
   FileHandle handle_;
 };
+
+inline const Directory& Directory::Current() {
+  static const Directory current{WorkingFolder{}};
+  return current;
+}
 
 }  // namespace ordnerpack

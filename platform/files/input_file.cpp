@@ -31,8 +31,14 @@ InputFile::InputFile(FileHandle handle, std::string read_failed)
 }
 
 InputFile InputFile::OpenPlain(const std::string& path, std::string read_failed) {
+  return OpenPlain(Directory::Current(), path, std::move(read_failed));
+}
+
+InputFile InputFile::OpenPlain(const Directory& folder, const std::string& name,
+                               std::string read_failed) {
   // O_NONBLOCK: a file swapped for a FIFO since the listing must not hang us.
-  FileHandle handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  FileHandle handle(
+      ::openat(folder.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!handle.valid()) ThrowSystemError(read_failed, errno);
   InputFile file(std::move(handle), std::move(read_failed));
   if (!file.size_) throw Error(file.read_failed_ + ": Sie ist keine gewöhnliche Datei.");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/directory.h"
 #include "platform/files/file_handle.h"
 
 namespace ordnerpack {
@@ -24,6 +25,9 @@ class InputFile {
   // nicht gelesen werden") begins every message about it. Never waits: a
   // FIFO put in a file's place is refused, not opened for a reader.
   static InputFile OpenPlain(const std::string& path, std::string read_failed);
+  // The same for `name` in `folder`: no path is walked again for each file.
+  static InputFile OpenPlain(const Directory& folder, const std::string& name,
+                             std::string read_failed);
   // Standard input, whatever it is.
   static InputFile StandardInput(std::string read_failed);
 
