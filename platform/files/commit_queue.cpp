@@ -7,21 +7,35 @@ CommitQueue::CommitQueue(std::size_t max_pending)
     : max_pending_(max_pending), worker_([this] { Work(); }) {}
 
 CommitQueue::~CommitQueue() {
+  bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     closing_ = true;
+    wake = worker_waiting_;
   }
-  changed_.notify_all();
+  if (wake) work_ready_.notify_one();
   worker_.join();
+}
+
+// Each side wakes the other only when it waits: a file handed over while the
+// worker is busy costs no system call.
+void CommitQueue::WaitForRoom(std::unique_lock<std::mutex>& lock,
+                              const std::function<bool()>& ready) {
+  while (!ready()) {
+    caller_waiting_ = true;
+    room_ready_.wait(lock);
+    caller_waiting_ = false;
+  }
 }
 
 void CommitQueue::Push(std::unique_ptr<OutputFile> file) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return failure_ || pending_.size() < max_pending_; });
+  WaitForRoom(lock, [this] { return failure_ || pending_.size() < max_pending_; });
   if (failure_) std::rethrow_exception(failure_);
   pending_.push_back(std::move(file));
+  const bool wake = worker_waiting_;
   lock.unlock();
-  changed_.notify_all();
+  if (wake) work_ready_.notify_one();
 }
 
 void CommitQueue::Finish() {
@@ -31,7 +45,7 @@ void CommitQueue::Finish() {
 
 void CommitQueue::Drain() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return failure_ || (pending_.empty() && !busy_); });
+  WaitForRoom(lock, [this] { return failure_ || (pending_.empty() && !busy_); });
 }
 
 void CommitQueue::RaiseFailure() {
@@ -47,7 +61,11 @@ std::size_t CommitQueue::committed() {
 void CommitQueue::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return closing_ || !pending_.empty(); });
+    while (!closing_ && pending_.empty()) {
+      worker_waiting_ = true;
+      work_ready_.wait(lock);
+      worker_waiting_ = false;
+    }
     if (pending_.empty()) return;  // closing, nothing left
     std::unique_ptr<OutputFile> file = std::move(pending_.front());
     pending_.pop_front();
@@ -62,12 +80,13 @@ void CommitQueue::Work() {
     file.reset();
     lock.lock();
     busy_ = false;
-    if (!failure) ++committed_;
     if (failure) {
       failure_ = failure;
       pending_.clear();  // later files are never named
+    } else {
+      ++committed_;
     }
-    changed_.notify_all();
+    if (caller_waiting_) room_ready_.notify_one();
   }
 }
 

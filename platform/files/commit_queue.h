@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,10 +41,14 @@ class CommitQueue {
 
  private:
   void Work();
+  void WaitForRoom(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready);
 
   const std::size_t max_pending_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_ready_;  // the worker waits for files
+  std::condition_variable room_ready_;  // the caller waits for room or the end
+  bool worker_waiting_ = false;
+  bool caller_waiting_ = false;
   std::deque<std::unique_ptr<OutputFile>> pending_;
   std::exception_ptr failure_;
   std::size_t committed_ = 0;
