@@ -202,6 +202,17 @@ int Pack(const Options& options) {
   return 0;
 }
 
+// An archive from standard input, which must not be a terminal: nobody
+// types an archive, and waiting for it would look like a hang.
+ordnerpack::InputFile StandardArchiveInput() {
+  if (::isatty(STDIN_FILENO) == 1) {
+    throw UsageError(
+        "Ein Archiv wird nicht von einem Terminal gelesen; leiten Sie die Eingabe aus einer Datei "
+        "oder einer Pipe um.");
+  }
+  return ordnerpack::InputFile::StandardInput(ordnerpack::ArchiveReadFailed(kStandardInputShown));
+}
+
 int Unpack(const Options& options) {
   const auto& args = options.operands;
   ExpectOperands(args, 3, "ARCHIV und ORDNER");
@@ -210,17 +221,13 @@ int Unpack(const Options& options) {
   ConsoleProgress progress;
   std::int32_t count = 0;
   if (archive == kStandardStream) {
-    auto in =
-        ordnerpack::InputFile::StandardInput(ordnerpack::ArchiveReadFailed(kStandardInputShown));
+    auto in = StandardArchiveInput();
     count = ordnerpack::ExtractFilesFromInput(in, kStandardInputShown, folder, progress);
   } else {
     count = ordnerpack::ExtractFilesFromArchiv(archive, folder, progress);
   }
   progress.EndProgressLine();
-  PrintSuccess(
-      options,
-      std::to_string(count) + " Dateien nach " + ordnerpack::DisplayName(folder) + " extrahiert!",
-      false);
+  PrintSuccess(options, ordnerpack::UnpackedText(count, folder), false);
   return 0;
 }
 
@@ -233,8 +240,7 @@ int List(const Options& options) {
   const auto& args = options.operands;
   ExpectOperands(args, 2, "ARCHIV");
   if (args[1] == kStandardStream) {
-    auto in =
-        ordnerpack::InputFile::StandardInput(ordnerpack::ArchiveReadFailed(kStandardInputShown));
+    auto in = StandardArchiveInput();
     ordnerpack::ListArchiv(in, kStandardInputShown, PrintEntry);
   } else {
     ordnerpack::ListArchiv(args[1], PrintEntry);

@@ -149,20 +149,31 @@ TEST_F(CliConventionsTest, HelpAndVersionSayWhatTheyShould) {
   EXPECT_NE(version.out.find("GPL-3.0-or-later"), std::string::npos);
 }
 
-TEST_F(CliConventionsTest, PackRefusesToWriteAnArchiveToATerminal) {
+TEST_F(CliConventionsTest, ArchivesAreNeitherWrittenToNorReadFromATerminal) {
   WriteFile(source_ + "/a.txt", "abc");
-  // script(1) gives the program a terminal for its standard streams.
-  const std::string command =
-      std::string(ORDNERPACK_CLI) + " pack " + source_ + " -; echo $? >" + (io_ / "status");
-  const std::string script =
-      "script -qec '" + command + "' /dev/null >" + (io_ / "tty") + " 2>&1 </dev/null";
-  ASSERT_EQ(std::system(script.c_str()), 0);
-  EXPECT_EQ(ReadFile(io_ / "status"), "2\n");
-  EXPECT_NE(ReadFile(io_ / "tty")
-                .find("ordnerpack-cli: Ein Archiv wird nicht auf ein Terminal "
-                      "geschrieben; leiten Sie die Ausgabe in eine Datei oder "
-                      "eine Pipe um."),
-            std::string::npos);
+  const std::pair<std::string, std::string> cases[] = {
+      {"pack " + source_ + " -",
+       "ordnerpack-cli: Ein Archiv wird nicht auf ein Terminal geschrieben; leiten Sie die Ausgabe "
+       "in eine Datei oder eine Pipe um."},
+      {"unpack - " + dest_,
+       "ordnerpack-cli: Ein Archiv wird nicht von einem Terminal gelesen; leiten Sie die Eingabe "
+       "aus einer Datei oder einer Pipe um."},
+      {"list -",
+       "ordnerpack-cli: Ein Archiv wird nicht von einem Terminal gelesen; leiten Sie die Eingabe "
+       "aus einer Datei oder einer Pipe um."},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(arguments);
+    // script(1) gives the program a terminal for its standard streams.
+    const std::string command =
+        std::string(ORDNERPACK_CLI) + " " + arguments + "; echo $? >" + (io_ / "status");
+    const std::string script =
+        "script -qec '" + command + "' /dev/null >" + (io_ / "tty") + " 2>&1 </dev/null";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(ReadFile(io_ / "status"), "2\n");
+    EXPECT_NE(ReadFile(io_ / "tty").find(message), std::string::npos) << ReadFile(io_ / "tty");
+  }
+  EXPECT_TRUE(FolderNames(dest_).empty());
 }
 
 // Runs `pack SOURCE -` into a pipe and `unpack - DEST` from it.
