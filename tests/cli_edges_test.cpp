@@ -273,6 +273,24 @@ TEST_F(CliEdgesTest, SignalsAndFileSizeLimitsLeaveNothingHalfWritten) {
   }
 }
 
+TEST_F(CliEdgesTest, AnUnprivilegedUnpackNamesItsUnnamedFiles) {
+  // Without CAP_DAC_READ_SEARCH an unnamed file may have to be named through
+  // /proc/self/fd, where the kernel refuses a direct link.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the unpack as another user";
+  constexpr unsigned kNobody = 65534;
+  WriteFile(archive_, ArchiveBytes({{"a.txt", "eins"}, {"b.txt", std::string(100000, 'b')}}));
+  ASSERT_EQ(::chmod(tmp_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(archive_.c_str(), 0644), 0);
+  ASSERT_EQ(::chown(dest_.c_str(), kNobody, kNobody), 0);
+  ChildOptions options;
+  options.user = kNobody;
+  const CliRun run = Cli({"unpack", archive_, dest_}, options);
+  EXPECT_EQ(run.end.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "eins");
+  EXPECT_EQ(ReadFile(dest_ + "/b.txt"), std::string(100000, 'b'));
+  EXPECT_EQ(Debris(dest_), Names{});
+}
+
 TEST_F(CliEdgesTest, OutputThatCannotBeWrittenIsAFailure) {
   WriteFile(archive_, ArchiveBytes({{"a.txt", "abc"}}));
   ChildOptions to_full;

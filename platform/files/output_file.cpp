@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <random>
 
@@ -16,8 +17,8 @@
 namespace ordnerpack {
 namespace {
 
-// Linking an unnamed file needs its /proc/self/fd entry (linkat with
-// AT_EMPTY_PATH would need a privilege).
+// Without the privilege for linkat with AT_EMPTY_PATH, linking an unnamed
+// file needs its /proc/self/fd entry; without /proc, named files are used.
 bool UnnamedFilesUsable() {
   static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
   return usable;
@@ -27,7 +28,20 @@ bool UnnamedFilesUnsupported(int err) {
   return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
 }
 
-std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+// Gives the unnamed file `fd` the name `name` in `dir`; fails with EEXIST
+// when the name is taken. linkat with AT_EMPTY_PATH is the cheaper call but
+// needs CAP_DAC_READ_SEARCH; without it, the file's /proc/self/fd entry is
+// linked instead, which needs no privilege.
+bool LinkUnnamed(int fd, int dir, const char* name) {
+  static std::atomic<bool> empty_path_allowed{true};
+  if (empty_path_allowed.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT) return false;
+    empty_path_allowed.store(false, std::memory_order_relaxed);
+  }
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, proc.c_str(), dir, name, AT_SYMLINK_FOLLOW) == 0;
+}
 
 std::string RandomHiddenName() {
   // Seeded once from the system's entropy; O_EXCL makes a planted name harmless.
@@ -193,10 +207,9 @@ void OutputFile::CreateNamed(unsigned mode) {
 }
 
 void OutputFile::LinkUnderHiddenName() {
-  const std::string proc = ProcPath(handle_.get());
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = RandomHiddenName();
-    if (::linkat(AT_FDCWD, proc.c_str(), dir_->fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (LinkUnnamed(handle_.get(), dir_->fd(), name.c_str())) {
       temp_name_ = name;
       return;
     }
@@ -218,8 +231,7 @@ void OutputFile::Commit() {
   const int dir = dir_->fd();
   if (temp_name_.empty() && !existed_) {
     // A new name: linking the unnamed file in fails if the name exists.
-    const std::string proc = ProcPath(handle_.get());
-    if (::linkat(AT_FDCWD, proc.c_str(), dir, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (LinkUnnamed(handle_.get(), dir, name_.c_str())) {
       if (const int err = handle_.CloseReportingErrno()) {
         ::unlinkat(dir, name_.c_str(), 0);
         ThrowWriteFailed(err);

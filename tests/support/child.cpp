@@ -43,6 +43,8 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
   Redirect(options.stdin_path, STDIN_FILENO, O_RDONLY);
   Redirect(options.stdout_path, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
   Redirect(options.stderr_path, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  // After the streams are open: the files of the test need not be the user's.
+  if (options.user && (::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) ::_exit(126);
   ::execv(args[0], args.data());
   ::_exit(127);
 }

@@ -17,6 +17,7 @@ struct ChildOptions {
   std::string stderr_path = "/dev/null";
   std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
   std::string working_folder;                    // empty: the test's own
+  std::optional<unsigned> user;                  // run as this user and group
 };
 
 struct ChildEnd {
