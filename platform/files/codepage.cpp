@@ -110,6 +110,7 @@ std::optional<std::string> Utf8ToCp1252(const std::string& utf8) {
 }
 
 std::string Cp1252ToUtf8(const std::string& cp1252) {
+  if (IsAscii(cp1252)) return cp1252;
   std::u32string decoded;
   decoded.reserve(cp1252.size());
   for (char c : cp1252) decoded.push_back(ByteToCodePoint(static_cast<unsigned char>(c)));
