@@ -20,11 +20,10 @@
 namespace ordnerpack {
 namespace {
 
+using testing::Q;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
 using testing::WriteFile;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QAccessibleInterface* Accessible(QWidget* widget) {
   QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);

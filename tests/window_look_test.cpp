@@ -18,11 +18,10 @@
 namespace ordnerpack {
 namespace {
 
+using testing::Q;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
 using testing::WriteFile;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 class LookTest : public ::testing::Test {
  protected:

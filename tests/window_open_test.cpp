@@ -26,12 +26,11 @@ namespace {
 
 using testing::ArchiveBytes;
 using testing::FolderNames;
+using testing::Q;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
 using testing::WriteFile;
 using Names = std::vector<std::string>;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 class OpenTest : public ::testing::Test {
  protected:

@@ -21,11 +21,10 @@ namespace ordnerpack {
 namespace {
 
 using testing::ArchiveBytes;
+using testing::Q;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
 using testing::WriteFile;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QStringList Items(const QComboBox* box) {
   QStringList items;

@@ -35,13 +35,12 @@ namespace {
 using testing::ArchiveBytes;
 using testing::Exists;
 using testing::FolderNames;
+using testing::Q;
 using testing::ReadFile;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
 using testing::WriteFile;
 using Names = std::vector<std::string>;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -264,7 +263,7 @@ TEST_F(WindowTest, AFailureIsReportedAndNotDressedAsSuccess) {
 }
 
 TEST_F(WindowTest, EveryFailureIsShownAsASentence) {
-  // The file services report "…: reason" without a closing mark.
+  // A failure with the system's reason ends with a full stop like every other.
   dialogs_.folder_answers.push_back(Q(tmp_ / "fehlt"));
   form_.cmdOrdner->click();
   dialogs_.save_answers.push_back(Q(archive_));

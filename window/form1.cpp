@@ -79,16 +79,6 @@ QPalette LightPalette() {
 
 std::string ToNative(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Every message is a sentence: a text that ends without a mark gets a full stop.
-QString Sentence(QString text) {
-  text = text.trimmed();
-  if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1Char('!')) &&
-      !text.endsWith(QLatin1Char('?'))) {
-    text += QLatin1Char('.');
-  }
-  return text;
-}
-
 // A path as messages show it: control characters escaped.
 QString Shown(const QString& path) { return QString::fromStdString(DisplayName(ToNative(path))); }
 
@@ -393,7 +383,7 @@ std::int32_t Form1::ExtractFilesFromArchiv(const QString& sArchiv, const QString
 }
 
 void Form1::ShowMessage(const QString& text, MessageIcon icon) {
-  CurrentDialogs().Message(this, Sentence(text), icon);
+  CurrentDialogs().Message(this, text, icon);
 }
 
 void Form1::lblURL_Click() { OpenLink(lblURL->text()); }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/ui/user_dialogs.h"
@@ -19,6 +20,9 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace ordnerpack::testing {
+
+// A test's own string as the window takes it.
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 class ScriptedDialogs : public UserDialogs {
  public:
