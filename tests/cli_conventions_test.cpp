@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/support/child.h"
+#include "tests/support/cli_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace ordnerpack {
@@ -20,6 +21,7 @@ namespace {
 using testing::ArchiveBytes;
 using testing::ChildEnd;
 using testing::ChildOptions;
+using testing::CliRun;
 using testing::FolderNames;
 using testing::Int16;
 using testing::Int32;
@@ -35,27 +37,7 @@ std::string UsageAfter(const std::string& problem) {
          "ordnerpack-cli: Mehr dazu mit »ordnerpack-cli --help«.\n";
 }
 
-class CliConventionsTest : public ::testing::Test {
- protected:
-  TempFolder tmp_;
-  std::string source_ = tmp_.MakeFolder("quelle");
-  std::string dest_ = tmp_.MakeFolder("ziel");
-  std::string archive_ = tmp_ / "archiv.dat";
-  TempFolder io_;
-
-  struct Result {
-    ChildEnd end;
-    std::string out, err;
-  };
-  Result Cli(const std::vector<std::string>& args, ChildOptions options = {}) {
-    std::vector<std::string> argv{ORDNERPACK_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
-    options.stdout_path = io_ / "out";
-    options.stderr_path = io_ / "err";
-    const ChildEnd end = testing::WaitChild(testing::StartChild(argv, options));
-    return Result{end, ReadFile(io_ / "out"), ReadFile(io_ / "err")};
-  }
-};
+using CliConventionsTest = testing::CliFixture;
 
 bool EveryLineStartsWithTheProgramName(const std::string& text) {
   std::istringstream lines(text);
@@ -125,7 +107,7 @@ TEST_F(CliConventionsTest, OptionsMessagesAndExitStatuses) {
     std::string title;
     for (const auto& a : c.args) title += a + " ";
     SCOPED_TRACE(title);
-    const Result run = Cli(c.args, in_tmp);
+    const CliRun run = Cli(c.args, in_tmp);
     EXPECT_EQ(run.end.exit_code, c.exit_code);
     if (c.out.size() >= 3 && c.out.compare(c.out.size() - 3, 3, "…") == 0) {
       const std::string start = c.out.substr(0, c.out.size() - 3);
@@ -140,12 +122,12 @@ TEST_F(CliConventionsTest, OptionsMessagesAndExitStatuses) {
 }
 
 TEST_F(CliConventionsTest, HelpAndVersionSayWhatTheyShould) {
-  const Result help = Cli({"--help"});
+  const CliRun help = Cli({"--help"});
   for (const char* text : {"-q, --quiet", "-V, --version", "-m, --mask=MASKE", "  --  ",
                            "\"-\" steht für die Standardausgabe", "Exit-Status"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
-  const Result version = Cli({"--version"});
+  const CliRun version = Cli({"--version"});
   EXPECT_NE(version.out.find("GPL-3.0-or-later"), std::string::npos);
 }
 
@@ -277,7 +259,7 @@ TEST_F(CliConventionsTest, ADamagedArchiveOnAPipeFailsCleanlyInLittleMemory) {
       options.stdin_path = fifo;
       std::vector<std::string> args{command, "-"};
       if (std::string(command) == "unpack") args.push_back(dest_);
-      const Result run = Cli(args, options);
+      const CliRun run = Cli(args, options);
       writer.join();
       EXPECT_EQ(run.end.exit_code, 1);
       EXPECT_NE(run.err.find(c.damage), std::string::npos) << run.err;

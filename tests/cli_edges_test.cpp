@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/support/child.h"
+#include "tests/support/cli_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace ordnerpack {
@@ -26,6 +27,7 @@ namespace {
 using testing::ArchiveBytes;
 using testing::ChildEnd;
 using testing::ChildOptions;
+using testing::CliRun;
 using testing::Exists;
 using testing::FolderNames;
 using testing::ReadFile;
@@ -33,35 +35,7 @@ using testing::TempFolder;
 using testing::WriteFile;
 using Names = std::vector<std::string>;
 
-struct CliRun {
-  ChildEnd end;
-  std::string out, err;
-};
-
-class CliEdgesTest : public ::testing::Test {
- protected:
-  TempFolder tmp_;
-  std::string source_ = tmp_.MakeFolder("quelle");
-  std::string dest_ = tmp_.MakeFolder("ziel");
-  std::string archive_ = tmp_ / "archiv.dat";
-  TempFolder io_;
-
-  static std::vector<std::string> Argv(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{ORDNERPACK_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-  }
-  ChildOptions Streams(ChildOptions options = {}) const {
-    options.stdout_path = io_ / "out";
-    options.stderr_path = io_ / "err";
-    return options;
-  }
-  CliRun Cli(const std::vector<std::string>& args, ChildOptions options = {}) {
-    options = Streams(options);
-    const ChildEnd end = testing::WaitChild(testing::StartChild(Argv(args), options));
-    return CliRun{end, ReadFile(options.stdout_path), ReadFile(options.stderr_path)};
-  }
-};
+using CliEdgesTest = testing::CliFixture;
 
 // Names the packer or unpacker leaves behind when it does not clean up.
 Names Debris(const std::string& folder) {
