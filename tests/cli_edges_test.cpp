@@ -31,7 +31,6 @@ using testing::CliRun;
 using testing::Exists;
 using testing::FolderNames;
 using testing::ReadFile;
-using testing::TempFolder;
 using testing::WriteFile;
 using Names = std::vector<std::string>;
 
