@@ -24,10 +24,6 @@ constexpr std::size_t kFlushThreshold = 1 << 20;
 constexpr std::size_t kNamesShown = 10;
 constexpr const char* kStopped = "Das Packen wurde abgebrochen.";
 
-std::string ReadMessage(const std::string& file) {
-  return "Die Datei " + Quoted(DisplayName(file)) + " kann nicht gelesen werden";
-}
-
 [[noreturn]] void ThrowChanged(const std::string& file) {
   throw Error("Die Datei " + Quoted(DisplayName(file)) +
               " hat sich während des Packens verändert; das Archiv wurde nicht geschrieben.");
@@ -154,7 +150,7 @@ void PackFile(const Directory& source, const std::string& folder, const std::str
   writer.WriteInt16(static_cast<std::int16_t>(stored_name.size()));
   writer.WriteBytes(stored_name);
   const std::string file = folder + name;
-  InputFile in = InputFile::OpenPlain(source, name, ReadMessage(file));
+  InputFile in = InputFile::OpenPlain(source, name, file, "Die Datei");
   const std::int64_t size = *in.size();
   if (size > kMaxContentLength) {
     throw Error("Die Datei " + Quoted(DisplayName(file)) + " ist mit " + std::to_string(size) +

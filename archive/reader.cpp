@@ -16,10 +16,6 @@ constexpr std::size_t kReadAhead = 256UL * 1024;
 
 }  // namespace
 
-std::string ArchiveReadFailed(const std::string& shown) {
-  return "Die Archivdatei " + Quoted(shown) + " kann nicht gelesen werden";
-}
-
 ArchiveReader::ArchiveReader(InputFile& archive, std::string shown)
     : in_(archive), shown_(std::move(shown)), position_(archive.position()) {}
 
@@ -166,7 +162,7 @@ void ListArchiv(InputFile& archive, const std::string& shown,
 
 void ListArchiv(const std::string& sArchiv, const std::function<void(const ListedEntry&)>& visit) {
   const std::string shown = DisplayName(sArchiv);
-  InputFile archive = InputFile::OpenPlain(sArchiv, ArchiveReadFailed(shown));
+  InputFile archive = InputFile::OpenPlain(sArchiv, "Die Archivdatei");
   ListArchiv(archive, shown, visit);
 }
 

@@ -68,7 +68,4 @@ void ListArchiv(InputFile& archive, const std::string& shown,
 // The same, collected.
 std::vector<ListedEntry> ListArchiv(const std::string& sArchiv);
 
-// "Die Archivdatei »…« kann nicht gelesen werden", for `shown`.
-std::string ArchiveReadFailed(const std::string& shown);
-
 }  // namespace ordnerpack

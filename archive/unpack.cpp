@@ -17,7 +17,7 @@ std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::strin
                                     Progress& progress) {
   if (!IsPlainFile(sArchiv)) throw ArchiveMissingError();
   const std::string shown = DisplayName(sArchiv);
-  InputFile archive = InputFile::OpenPlain(sArchiv, ArchiveReadFailed(shown));
+  InputFile archive = InputFile::OpenPlain(sArchiv, "Die Archivdatei");
   return ExtractFilesFromInput(archive, shown, sDestDir, progress);
 }
 

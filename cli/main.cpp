@@ -210,7 +210,7 @@ ordnerpack::InputFile StandardArchiveInput() {
         "Ein Archiv wird nicht von einem Terminal gelesen; leiten Sie die Eingabe aus einer Datei "
         "oder einer Pipe um.");
   }
-  return ordnerpack::InputFile::StandardInput(ordnerpack::ArchiveReadFailed(kStandardInputShown));
+  return ordnerpack::InputFile::StandardInput(kStandardInputShown, "Die Archivdatei");
 }
 
 int Unpack(const Options& options) {

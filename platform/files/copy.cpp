@@ -29,7 +29,8 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& wri
 }
 
 std::size_t ReadFully(int fd, char* data, std::size_t size, std::int64_t offset,
-                      const std::string& read_failed, std::size_t at_least) {
+                      std::size_t at_least, int& error) {
+  error = 0;
   std::size_t total = 0;
   while (total < at_least && total < size) {
     const ssize_t got = offset >= 0 ? ::pread(fd, data + total, size - total,
@@ -37,7 +38,8 @@ std::size_t ReadFully(int fd, char* data, std::size_t size, std::int64_t offset,
                                     : ::read(fd, data + total, size - total);
     if (got < 0) {
       if (errno == EINTR) continue;
-      ThrowSystemError(read_failed, errno);
+      error = errno;
+      break;
     }
     if (got == 0) break;
     total += static_cast<std::size_t>(got);
@@ -130,7 +132,9 @@ void CopyBuffered(int in_fd, std::int64_t offset, int out_fd, std::int64_t lengt
   const std::unique_ptr<char[]> buffer(new char[kBuffer]);
   while (length > 0) {
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length, kBuffer));
-    const std::size_t got = ReadFully(in_fd, buffer.get(), want, offset, read_failed, 1);
+    int error = 0;
+    const std::size_t got = ReadFully(in_fd, buffer.get(), want, offset, 1, error);
+    if (error != 0) ThrowSystemError(read_failed, error);
     if (got == 0) ThrowShortRead(read_failed);
     WriteAll(out_fd, buffer.get(), got, write_failed);
     if (offset >= 0) offset += static_cast<std::int64_t>(got);

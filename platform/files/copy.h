@@ -16,9 +16,10 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& wri
 
 // Reads at least `at_least` and at most `size` bytes (fewer only at the end
 // of the file), at `offset` when it is not negative, else from the current
-// position; returns the count.
+// position; returns the count. A failure sets `error` to its errno, so that
+// the caller builds its message only then.
 std::size_t ReadFully(int fd, char* data, std::size_t size, std::int64_t offset,
-                      const std::string& read_failed, std::size_t at_least);
+                      std::size_t at_least, int& error);
 
 [[noreturn]] void ThrowShortRead(const std::string& read_failed);
 

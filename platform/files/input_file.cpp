@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/files/codepage.h"
 #include "platform/files/copy.h"
 #include "platform/files/error.h"
 #include "platform/files/output_file.h"
@@ -20,46 +21,58 @@ constexpr std::int64_t kCopyBlock = 32LL << 20;
 
 }  // namespace
 
-InputFile::InputFile(FileHandle handle, std::string read_failed)
-    : handle_(std::move(handle)), read_failed_(std::move(read_failed)) {
+InputFile::InputFile(FileHandle handle, std::string shown, const char* noun)
+    : handle_(std::move(handle)), shown_(std::move(shown)), noun_(noun) {
   struct stat st {};
-  if (::fstat(handle_.get(), &st) != 0) ThrowSystemError(read_failed_, errno);
+  if (::fstat(handle_.get(), &st) != 0) ThrowSystemError(read_failed(), errno);
   if (S_ISREG(st.st_mode)) {
     size_ = st.st_size;
     id_ = FileId{st.st_dev, st.st_ino};
   }
 }
 
-InputFile InputFile::OpenPlain(const std::string& path, std::string read_failed) {
-  return OpenPlain(Directory::Current(), path, std::move(read_failed));
+namespace {
+
+std::string ReadFailed(const char* noun, const std::string& shown) {
+  return std::string(noun) + " " + Quoted(DisplayName(shown)) + " kann nicht gelesen werden";
 }
 
-InputFile InputFile::OpenPlain(const Directory& folder, const std::string& name,
-                               std::string read_failed) {
+}  // namespace
+
+std::string InputFile::read_failed() const { return ReadFailed(noun_, shown_); }
+
+InputFile InputFile::OpenPlain(const std::string& path, const char* noun) {
+  return OpenPlain(Directory::Current(), path, path, noun);
+}
+
+InputFile InputFile::OpenPlain(const Directory& folder, const std::string& name, std::string shown,
+                               const char* noun) {
   // O_NONBLOCK: a file swapped for a FIFO since the listing must not hang us.
   FileHandle handle(
       ::openat(folder.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!handle.valid()) ThrowSystemError(read_failed, errno);
-  InputFile file(std::move(handle), std::move(read_failed));
-  if (!file.size_) throw Error(file.read_failed_ + ": Sie ist keine gewöhnliche Datei.");
+  if (!handle.valid()) ThrowSystemError(ReadFailed(noun, shown), errno);
+  InputFile file(std::move(handle), std::move(shown), noun);
+  if (!file.size_) throw Error(file.read_failed() + ": Sie ist keine gewöhnliche Datei.");
   return file;
 }
 
-InputFile InputFile::StandardInput(std::string read_failed) {
-  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (fd < 0) ThrowSystemError(read_failed, errno);
-  InputFile file(FileHandle(fd), std::move(read_failed));
+InputFile InputFile::StandardInput(std::string shown, const char* noun) {
+  FileHandle handle(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3));
+  if (!handle.valid()) ThrowSystemError(ReadFailed(noun, shown), errno);
+  InputFile file(std::move(handle), std::move(shown), noun);
   // A regular file on standard input may have been read from already.
   if (file.size_) {
-    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    const off_t at = ::lseek(file.fd(), 0, SEEK_CUR);
     file.position_ = at > 0 ? at : 0;
   }
   return file;
 }
 
 std::size_t InputFile::Read(char* data, std::size_t size, std::size_t at_least) {
+  int error = 0;
   const std::size_t got =
-      copy::ReadFully(handle_.get(), data, size, size_ ? position_ : -1, read_failed_, at_least);
+      copy::ReadFully(handle_.get(), data, size, size_ ? position_ : -1, at_least, error);
+  if (error != 0) ThrowSystemError(read_failed(), error);
   position_ += static_cast<std::int64_t>(got);
   return got;
 }
@@ -73,19 +86,20 @@ void InputFile::Skip(std::int64_t length) {
   while (length > 0) {
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length, sizeof buffer));
     const std::size_t got = Read(buffer, want);
-    if (got == 0) copy::ThrowShortRead(read_failed_);
+    if (got == 0) copy::ThrowShortRead(read_failed());
     length -= static_cast<std::int64_t>(got);
   }
 }
 
 void InputFile::CopyTo(OutputFile& out, std::int64_t length, const BlockHook& between_blocks) {
   const int in_fd = handle_.get();
+  const std::string what = read_failed();  // once per large copy
   if (size_) {
     // A file may shrink before it is mapped: a window past its end would map
     // nothing useful, so the size is checked first.
     struct stat st {};
     if (::fstat(in_fd, &st) == 0 && st.st_size < position_ + length) {
-      copy::ThrowShortRead(read_failed_);
+      copy::ThrowShortRead(what);
     }
   }
   bool mapped = size_.has_value();
@@ -93,16 +107,13 @@ void InputFile::CopyTo(OutputFile& out, std::int64_t length, const BlockHook& be
   while (length > 0) {
     const std::int64_t block = std::min(length, kCopyBlock);
     if (mapped) {
-      mapped =
-          copy::CopyMapped(in_fd, position_, out.fd(), block, read_failed_, out.write_failed());
+      mapped = copy::CopyMapped(in_fd, position_, out.fd(), block, what, out.write_failed());
     }
     if (!mapped && kernel) {
-      kernel =
-          copy::CopyKernel(in_fd, position_, out.fd(), block, read_failed_, out.write_failed());
+      kernel = copy::CopyKernel(in_fd, position_, out.fd(), block, what, out.write_failed());
     }
     if (!mapped && !kernel) {
-      copy::CopyBuffered(in_fd, size_ ? position_ : -1, out.fd(), block, read_failed_,
-                         out.write_failed());
+      copy::CopyBuffered(in_fd, size_ ? position_ : -1, out.fd(), block, what, out.write_failed());
     }
     position_ += block;
     length -= block;

@@ -21,20 +21,22 @@ using BlockHook = std::function<void()>;
 // neither, and is read without seeking.
 class InputFile {
  public:
-  // A regular file or a link to one. `read_failed` ("Die Datei »…« kann
-  // nicht gelesen werden") begins every message about it. Never waits: a
-  // FIFO put in a file's place is refused, not opened for a reader.
-  static InputFile OpenPlain(const std::string& path, std::string read_failed);
+  // A regular file or a link to one. Every message about it begins with
+  // `noun` and `shown`: "Die Datei »…« kann nicht gelesen werden". Never
+  // waits: a FIFO put in a file's place is refused, not opened for a reader.
+  static InputFile OpenPlain(const std::string& path, const char* noun);
   // The same for `name` in `folder`: no path is walked again for each file.
-  static InputFile OpenPlain(const Directory& folder, const std::string& name,
-                             std::string read_failed);
+  // `shown` is the file's path for messages.
+  static InputFile OpenPlain(const Directory& folder, const std::string& name, std::string shown,
+                             const char* noun);
   // Standard input, whatever it is.
-  static InputFile StandardInput(std::string read_failed);
+  static InputFile StandardInput(std::string shown, const char* noun);
 
   // The size at opening; none for a stream.
   std::optional<std::int64_t> size() const { return size_; }
   std::optional<FileId> id() const { return id_; }
-  const std::string& read_failed() const { return read_failed_; }
+  // Built only when a message needs it: most files are read without one.
+  std::string read_failed() const;
 
   // Reads up to `size` bytes, waiting for at least `at_least` of them; fewer
   // only at the end of the file.
@@ -50,10 +52,11 @@ class InputFile {
   std::int64_t position() const { return position_; }
 
  private:
-  InputFile(FileHandle handle, std::string read_failed);
+  InputFile(FileHandle handle, std::string shown, const char* noun);
 
   FileHandle handle_;
-  std::string read_failed_;
+  std::string shown_;  // as given; escaped when a message is built
+  const char* noun_;
   std::optional<std::int64_t> size_;
   std::optional<FileId> id_;
   std::int64_t position_ = 0;
