@@ -94,27 +94,29 @@ ArchiveEntry ArchiveReader::ReadEntryHeader(std::int32_t number) {
   const auto length = static_cast<std::size_t>(name_length);
   const std::string stored = length > 0 ? std::string(Peek(length), length) : std::string();
   Consume(length);
-  const std::string shown = DisplayName(Cp1252ToUtf8(stored));
+  std::string name = Cp1252ToUtf8(stored);
+  // The name as messages show it; only a damaged entry needs it.
+  const auto shown = [&name] { return DisplayName(name); };
   if (HoldsLess(kContentLengthSize)) {
-    ThrowDamaged(EntryLabel(shown) + " ist unvollständig: Die Länge des Inhalts fehlt");
+    ThrowDamaged(EntryLabel(shown()) + " ist unvollständig: Die Länge des Inhalts fehlt");
   }
   const std::int32_t content_length = DecodeInt32(Peek(kContentLengthSize));
   Consume(kContentLengthSize);
   if (content_length < 0) {
-    ThrowDamaged(EntryLabel(shown) + " hat eine negative Inhaltslänge (" +
+    ThrowDamaged(EntryLabel(shown()) + " hat eine negative Inhaltslänge (" +
                  std::to_string(content_length) + ")");
   }
   if (HoldsLess(content_length)) {
-    ThrowDamaged("Der Inhalt von " + EntryLabel(shown) + " ist unvollständig (" +
+    ThrowDamaged("Der Inhalt von " + EntryLabel(shown()) + " ist unvollständig (" +
                  std::to_string(content_length) + " Bytes angegeben, " +
                  std::to_string(*Remaining()) + " vorhanden)");
   }
   if (!IsSafeStoredName(stored)) {
     throw Error("Das Archiv " + Quoted(shown_) + " enthält in " + EntryLabel() +
-                " den unzulässigen Dateinamen " + Quoted(shown) +
+                " den unzulässigen Dateinamen " + Quoted(shown()) +
                 "; es wird nichts außerhalb des Zielordners geschrieben.");
   }
-  return ArchiveEntry{Cp1252ToUtf8(stored), content_length};
+  return ArchiveEntry{std::move(name), content_length};
 }
 
 void ArchiveReader::SkipContent(const ArchiveEntry& entry) {
