@@ -39,11 +39,6 @@ class OpenTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
     WriteFile(archive_, ArchiveBytes({{"a.txt", "abc"}, {"b.txt", "de"}}));
   }
-  void ExpectOnlyMessage(const QString& text, MessageIcon icon) {
-    ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, text);
-    EXPECT_EQ(dialogs_.messages[0].icon, icon);
-  }
   // Drags `urls` over the widget `target` and, when `drop` is set, drops
   // them there; returns whether the window accepted the drag.
   bool Drag(const QList<QUrl>& urls, QWidget* target, bool drop) {
@@ -97,7 +92,8 @@ TEST_F(OpenTest, AnArchiveArgumentStartsTheUnpackWithoutTheOpenDialog) {
   EXPECT_TRUE(dialogs_.open_requests.empty());
   EXPECT_EQ(dialogs_.folder_prompts, std::vector<QString>{"Bitte Ziel-Verzeichnis auswählen:"});
   EXPECT_EQ(FolderNames(dest_), (Names{"a.txt", "b.txt"}));
-  ExpectOnlyMessage(Q("2 Dateien nach " + dest_ + " extrahiert!"), MessageIcon::Information);
+  dialogs_.ExpectOnlyMessage(Q("2 Dateien nach " + dest_ + " extrahiert!"),
+                             MessageIcon::Information);
   // The open dialog then starts with that archive.
   dialogs_.open_answers.push_back(std::nullopt);
   form_.cmdExtractArchiv->click();
@@ -118,7 +114,7 @@ TEST_F(OpenTest, WrongArgumentsAreAMessageAndThenTheUsualWindow) {
   for (const auto& c : cases) {
     dialogs_.messages.clear();
     form_.OpenArguments(c.paths);
-    ExpectOnlyMessage(c.message, MessageIcon::Critical);
+    dialogs_.ExpectOnlyMessage(c.message, MessageIcon::Critical);
     EXPECT_EQ(form_.txtOrdner->text(), "");
     EXPECT_TRUE(dialogs_.folder_prompts.empty());
     EXPECT_TRUE(form_.isVisible());
@@ -143,7 +139,8 @@ TEST_F(OpenTest, AFileDroppedOnTheWindowIsUnpacked) {
   EXPECT_TRUE(Drag({QUrl::fromLocalFile(Q(archive_))}, form_.cmdExtractArchiv, true));
   EXPECT_TRUE(dialogs_.open_requests.empty());
   EXPECT_EQ(FolderNames(dest_), (Names{"a.txt", "b.txt"}));
-  ExpectOnlyMessage(Q("2 Dateien nach " + dest_ + " extrahiert!"), MessageIcon::Information);
+  dialogs_.ExpectOnlyMessage(Q("2 Dateien nach " + dest_ + " extrahiert!"),
+                             MessageIcon::Information);
 }
 
 TEST_F(OpenTest, DraggingOverTheWindowStartsNothing) {
@@ -184,8 +181,8 @@ TEST_F(OpenTest, DropsWhileARunIsBusyAreRefused) {
   form_.cmdMakeArchiv->click();
   EXPECT_TRUE(refused);
   EXPECT_TRUE(dialogs_.folder_prompts.empty());
-  ExpectOnlyMessage(Q("5 Dateien in Archivdatei " + (tmp_ / "neu.dat") + " gepackt!"),
-                    MessageIcon::Information);
+  dialogs_.ExpectOnlyMessage(Q("5 Dateien in Archivdatei " + (tmp_ / "neu.dat") + " gepackt!"),
+                             MessageIcon::Information);
 }
 
 }  // namespace

@@ -54,11 +54,6 @@ class WindowTest : public ::testing::Test {
     dialogs_.folder_answers.push_back(Q(folder));
     form_.cmdOrdner->click();
   }
-  void ExpectOnlyMessage(const QString& text, MessageIcon icon) {
-    ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, text);
-    EXPECT_EQ(dialogs_.messages[0].icon, icon);
-  }
 
   TempFolder tmp_;
   std::string source_ = tmp_.MakeFolder("quelle");
@@ -185,8 +180,8 @@ TEST_F(WindowTest, PacksAndUnpacksEndToEnd) {
   EXPECT_EQ(dialogs_.save_requests[0].name_filter, "Archiv (*.dat)");
   EXPECT_EQ(dialogs_.save_requests[0].default_suffix, "dat");
   EXPECT_EQ(ReadFile(archive_), ArchiveBytes({{"a.txt", "abc"}}));
-  ExpectOnlyMessage(Q("1 Dateien in Archivdatei " + archive_ + " gepackt!"),
-                    MessageIcon::Information);
+  dialogs_.ExpectOnlyMessage(Q("1 Dateien in Archivdatei " + archive_ + " gepackt!"),
+                             MessageIcon::Information);
   EXPECT_FALSE(form_.picProgress->isVisible());
   // The bar was painted: 1 of 1 is a full bar.
   EXPECT_EQ(form_.picProgress->Image().pixelColor(3, 3), QColor(0, 0, 0xC0));
@@ -202,7 +197,8 @@ TEST_F(WindowTest, PacksAndUnpacksEndToEnd) {
   EXPECT_EQ(dialogs_.open_requests[0].default_suffix, "dat");
   EXPECT_EQ(dialogs_.folder_prompts.back(), "Bitte Ziel-Verzeichnis auswählen:");
   EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "abc");
-  ExpectOnlyMessage(Q("1 Dateien nach " + dest_ + " extrahiert!"), MessageIcon::Information);
+  dialogs_.ExpectOnlyMessage(Q("1 Dateien nach " + dest_ + " extrahiert!"),
+                             MessageIcon::Information);
 
   // And a pack after the unpack starts with the unpacked archive's name.
   dialogs_.save_answers.push_back(std::nullopt);
@@ -217,8 +213,8 @@ TEST_F(WindowTest, PackingANonMatchingMaskReportsZeroFiles) {
   dialogs_.save_answers.push_back(Q(archive_));
   form_.cmdMakeArchiv->click();
   EXPECT_EQ(ReadFile(archive_), std::string(4, '\0'));
-  ExpectOnlyMessage(Q("0 Dateien in Archivdatei " + archive_ + " gepackt!"),
-                    MessageIcon::Information);
+  dialogs_.ExpectOnlyMessage(Q("0 Dateien in Archivdatei " + archive_ + " gepackt!"),
+                             MessageIcon::Information);
 }
 
 TEST_F(WindowTest, CancelInAnyDialogEndsSilently) {
@@ -245,7 +241,7 @@ TEST_F(WindowTest, AFailureIsReportedAndNotDressedAsSuccess) {
   ChooseSource(source_);
   dialogs_.save_answers.push_back(Q(archive_));
   form_.cmdMakeArchiv->click();
-  ExpectOnlyMessage(
+  dialogs_.ExpectOnlyMessage(
       Q("Die Archivdatei »" + archive_ + "« ist schreibgeschützt und kann nicht ersetzt werden."),
       MessageIcon::Critical);
   EXPECT_EQ(ReadFile(archive_), "alt");
@@ -256,10 +252,11 @@ TEST_F(WindowTest, AFailureIsReportedAndNotDressedAsSuccess) {
   dialogs_.open_answers.push_back(Q(tmp_ / "kaputt.dat"));
   dialogs_.folder_answers.push_back(Q(dest_));
   form_.cmdExtractArchiv->click();
-  ExpectOnlyMessage(Q("Das Archiv »" + (tmp_ / "kaputt.dat") +
-                      "« ist beschädigt: Der Name von Eintrag 1 von 1 ist unvollständig (5 Bytes "
-                      "angegeben, 4 vorhanden)."),
-                    MessageIcon::Critical);
+  dialogs_.ExpectOnlyMessage(
+      Q("Das Archiv »" + (tmp_ / "kaputt.dat") +
+        "« ist beschädigt: Der Name von Eintrag 1 von 1 ist unvollständig (5 Bytes "
+        "angegeben, 4 vorhanden)."),
+      MessageIcon::Critical);
 }
 
 TEST_F(WindowTest, EveryFailureIsShownAsASentence) {
@@ -268,9 +265,10 @@ TEST_F(WindowTest, EveryFailureIsShownAsASentence) {
   form_.cmdOrdner->click();
   dialogs_.save_answers.push_back(Q(archive_));
   form_.cmdMakeArchiv->click();
-  ExpectOnlyMessage(Q("Der Ordner »" + (tmp_ / "fehlt") +
-                      "/« kann nicht gelesen werden: Datei oder Verzeichnis nicht gefunden."),
-                    MessageIcon::Critical);
+  dialogs_.ExpectOnlyMessage(
+      Q("Der Ordner »" + (tmp_ / "fehlt") +
+        "/« kann nicht gelesen werden: Datei oder Verzeichnis nicht gefunden."),
+      MessageIcon::Critical);
   EXPECT_FALSE(Exists(archive_));
 }
 
@@ -278,7 +276,7 @@ TEST_F(WindowTest, AMissingArchiveGetsItsMessageAndNoCompletion) {
   dialogs_.open_answers.push_back(Q(tmp_ / "fehlt.dat"));
   dialogs_.folder_answers.push_back(Q(dest_));
   form_.cmdExtractArchiv->click();
-  ExpectOnlyMessage("Das Archiv existiert nicht!", MessageIcon::Critical);
+  dialogs_.ExpectOnlyMessage("Das Archiv existiert nicht!", MessageIcon::Critical);
   EXPECT_TRUE(FolderNames(dest_).empty());
 }
 
@@ -302,8 +300,8 @@ TEST_F(WindowTest, ClicksDuringARunDoNothing) {
   EXPECT_EQ(dialogs_.save_requests.size(), 1u);
   EXPECT_TRUE(dialogs_.open_requests.empty());
   EXPECT_EQ(dialogs_.folder_prompts.size(), 1u);
-  ExpectOnlyMessage(Q("20 Dateien in Archivdatei " + archive_ + " gepackt!"),
-                    MessageIcon::Information);
+  dialogs_.ExpectOnlyMessage(Q("20 Dateien in Archivdatei " + archive_ + " gepackt!"),
+                             MessageIcon::Information);
 }
 
 // How a user asks a running operation to stop, and what happens then.
@@ -369,10 +367,10 @@ TEST_P(StopDuringARunTest, AsksAndStopsOnlyOnJa) {
 
   if (!c.answer) {  // Nein: the run goes on to its end
     EXPECT_TRUE(form_.isVisible());
-    ExpectOnlyMessage(c.command == Command::kPack
-                          ? Q("20 Dateien in Archivdatei " + archive_ + " gepackt!")
-                          : Q("20 Dateien nach " + dest_ + " extrahiert!"),
-                      MessageIcon::Information);
+    dialogs_.ExpectOnlyMessage(c.command == Command::kPack
+                                   ? Q("20 Dateien in Archivdatei " + archive_ + " gepackt!")
+                                   : Q("20 Dateien nach " + dest_ + " extrahiert!"),
+                               MessageIcon::Information);
     if (c.command == Command::kPack) {
       EXPECT_EQ(ReadFile(archive_).size(), ArchiveBytes(entries).size());
     } else {
@@ -394,7 +392,7 @@ TEST_P(StopDuringARunTest, AsksAndStopsOnlyOnJa) {
   }
   // Escape keeps the window and says what was done.
   EXPECT_TRUE(form_.isVisible());
-  ExpectOnlyMessage(
+  dialogs_.ExpectOnlyMessage(
       c.command == Command::kPack
           ? Q("Das Packen wurde abgebrochen. Es wurde kein neues Archiv geschrieben; die "
               "Archivdatei " +
@@ -479,7 +477,7 @@ TEST_F(WindowTest, StoppingAPackWithoutAnOlderArchiveSaysNoneWasWritten) {
     QTimer::singleShot(0, &form_, [this] { QTest::keyClick(&form_, Qt::Key_Escape); });
   };
   form_.cmdMakeArchiv->click();
-  ExpectOnlyMessage(
+  dialogs_.ExpectOnlyMessage(
       Q("Das Packen wurde abgebrochen. Die Archivdatei " + archive_ + " wurde nicht geschrieben."),
       MessageIcon::Information);
   EXPECT_EQ(FolderNames(tmp_.path()), (Names{"quelle", "ziel"}));

@@ -86,6 +86,13 @@ class ScriptedDialogs : public UserDialogs {
   std::vector<QWidget*> owners;
   std::function<void()> on_file_dialog, on_folder_dialog;
 
+  // Exactly one message was shown, this one.
+  void ExpectOnlyMessage(const QString& text, MessageIcon icon) const {
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, text);
+    EXPECT_EQ(messages[0].icon, icon);
+  }
+
  private:
   static std::optional<QString> Next(std::deque<std::optional<QString>>& answers,
                                      const char* what) {
