@@ -10,8 +10,10 @@ set -eu
 # Tahoma-like face and the offscreen tests real text metrics; the Qt
 # translations give Qt's own dialogs in German. scdoc, appstream and
 # desktop-file-utils (together under 1 MB) let the tests build the manual
-# pages and validate the desktop entry and the AppStream data.
-PACKAGES="build-essential cmake ninja-build \
+# pages and validate the desktop entry and the AppStream data. gettext builds
+# the message catalogs; locales-all gives the tests their C.UTF-8, de_DE.UTF-8
+# and en_US.UTF-8.
+PACKAGES="build-essential cmake ninja-build gettext locales-all \
   qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev libgtest-dev \
   fonts-dejavu-core fonts-liberation2 \
   scdoc appstream desktop-file-utils"

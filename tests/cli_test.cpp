@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/child.h"
 #include "tests/support/engine_fixture.h"
 
 namespace ordnerpack {
@@ -39,7 +40,7 @@ class CliTest : public testing::EngineTest {
   TempFolder io_;  // stdout and stderr of the runs, apart from the folders under test
 
   CliRun Cli(const std::vector<std::string>& args) {
-    std::string command = ShellQuote(ORDNERPACK_CLI);
+    std::string command = testing::InLocale() + ShellQuote(ORDNERPACK_CLI);
     for (const auto& a : args) command += " " + ShellQuote(a);
     command += " >" + ShellQuote(io_ / "out") + " 2>" + ShellQuote(io_ / "err") + " </dev/null";
     const int raw = std::system(command.c_str());
@@ -128,8 +129,8 @@ TEST_F(CliTest, OnATerminalAProgressLineUpdatesItself) {
   // script(1) gives the program a terminal for stdout and stderr.
   const std::string command =
       ShellQuote(ORDNERPACK_CLI) + " pack " + ShellQuote(source_) + " " + ShellQuote(archive_);
-  const int raw = std::system(("script -qec " + ShellQuote(command) + " /dev/null >" +
-                               ShellQuote(io_ / "tty") + " 2>&1 </dev/null")
+  const int raw = std::system((testing::InLocale() + "script -qec " + ShellQuote(command) +
+                               " /dev/null >" + ShellQuote(io_ / "tty") + " 2>&1 </dev/null")
                                   .c_str());
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
   const std::string tty = ReadFile(io_ / "tty");

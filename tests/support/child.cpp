@@ -20,6 +20,19 @@ void Redirect(const std::string& path, int target, int flags) {
   ::close(fd);
 }
 
+// The test's environment with the child's own language settings.
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LANGUAGE=", 0) == 0) continue;
+    environment.push_back(entry);
+  }
+  environment.push_back("LC_ALL=" + options.locale);
+  if (!options.language.empty()) environment.push_back("LANGUAGE=" + options.language);
+  return environment;
+}
+
 }  // namespace
 
 pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& options) {
@@ -27,6 +40,12 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
   args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // Built before fork: the child only execs.
+  const std::vector<std::string> environment = ChildEnvironment(options);
+  std::vector<char*> env;
+  env.reserve(environment.size() + 1);
+  for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   // The child: default dispositions and an empty signal mask, whatever the
@@ -45,7 +64,7 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
   Redirect(options.stderr_path, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
   // After the streams are open: the files of the test need not be the user's.
   if (options.user && (::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) ::_exit(126);
-  ::execv(args[0], args.data());
+  ::execve(args[0], args.data(), env.data());
   ::_exit(127);
 }
 

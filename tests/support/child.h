@@ -18,6 +18,10 @@ struct ChildOptions {
   std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
   std::string working_folder;                    // empty: the test's own
   std::optional<unsigned> user;                  // run as this user and group
+  // The child's language: LC_ALL, and LANGUAGE (empty: unset). Whatever the
+  // test's own environment says, the program speaks German by default.
+  std::string locale = "C.UTF-8";
+  std::string language;
 };
 
 struct ChildEnd {
@@ -25,6 +29,12 @@ struct ChildEnd {
   int signal = 0;      // when a signal ended it
   long peak_rss_kib = 0;
 };
+
+// The start of a shell command line that runs its program in `locale`, with
+// LANGUAGE unset, as StartChild does.
+inline std::string InLocale(const std::string& locale = "C.UTF-8") {
+  return "env -u LANGUAGE LC_ALL=" + locale + " ";
+}
 
 pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& options);
 ChildEnd WaitChild(pid_t pid);
