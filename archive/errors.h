@@ -4,13 +4,14 @@
 #pragma once
 
 #include "platform/files/error.h"
+#include "platform/files/translate.h"
 
 namespace ordnerpack {
 
 // The archive to unpack is not there; its message is the one a user sees.
 class ArchiveMissingError : public Error {
  public:
-  ArchiveMissingError() : Error("Das Archiv existiert nicht!") {}
+  ArchiveMissingError() : Error(Tr("Das Archiv existiert nicht!")) {}
 };
 
 // The caller asked to stop a running operation (window closed, a signal).

@@ -15,6 +15,7 @@
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
 #include "platform/files/read_ahead.h"
+#include "platform/files/translate.h"
 #include "platform/files/write_back.h"
 
 namespace ordnerpack {
@@ -22,22 +23,26 @@ namespace {
 
 constexpr std::size_t kFlushThreshold = 1 << 20;
 constexpr std::size_t kNamesShown = 10;
-constexpr const char* kStopped = "Das Packen wurde abgebrochen.";
+constexpr const char* kStopped = TrNoop("Das Packen wurde abgebrochen.");
 
 [[noreturn]] void ThrowChanged(const std::string& file) {
-  throw Error("Die Datei " + Quoted(DisplayName(file)) +
-              " hat sich während des Packens verändert; das Archiv wurde nicht geschrieben.");
+  // TRANSLATORS: %1 is the file's quoted name.
+  throw Error(Format(Tr("Die Datei %1 hat sich während des Packens verändert; das Archiv wurde "
+                        "nicht geschrieben."),
+                     {Quoted(DisplayName(file))}));
 }
 
 // Why a host name cannot be stored, as the end of a sentence, or "".
 std::string NameProblem(const std::string& name) {
   const auto stored = Utf8ToCp1252(name);
-  if (!stored) return "lässt sich nicht im Zeichensatz Windows-1252 speichern";
+  // TRANSLATORS: the reasons below follow a file name, as in "Der Name der
+  // Datei »a?b« lässt sich nicht im Zeichensatz Windows-1252 speichern."
+  if (!stored) return Tr("lässt sich nicht im Zeichensatz Windows-1252 speichern");
   if (stored->size() > static_cast<std::size_t>(kMaxNameLength)) {
-    return "ist zu lang für ein Archiv (höchstens 32767 Zeichen)";
+    return Tr("ist zu lang für ein Archiv (höchstens 32767 Zeichen)");
   }
   if (!IsSafeStoredName(*stored)) {
-    return "enthält »\\« oder »:« und wäre unter Windows ein Pfad statt eines Dateinamens";
+    return Tr("enthält »\\« oder »:« und wäre unter Windows ein Pfad statt eines Dateinamens");
   }
   return "";
 }
@@ -52,18 +57,27 @@ void CheckNames(const NameList& names, const std::string& folder) {
     const std::string problem = NameProblem(std::string(name));
     if (problem.empty()) continue;
     std::string file = Quoted(DisplayName(folder + std::string(name)));
-    if (++offending == 1)
-      single.append("Der Name der Datei ").append(file + " ").append(problem + ".");
+    // TRANSLATORS: %1 is the file's quoted name, %2 the reason it cannot be
+    // stored, such as "ist zu lang für ein Archiv (höchstens 32767 Zeichen)".
+    if (++offending == 1) single = Format(Tr("Der Name der Datei %1 %2."), {file, problem});
     if (shown.size() < kNamesShown) shown.push_back(file.append(": ").append(problem + "."));
   }
   if (offending == 0) return;
   if (offending == 1) throw Error(single);
-  std::string message = std::to_string(offending) +
-                        " Dateinamen lassen sich nicht in einem Archiv speichern; das Archiv "
-                        "wurde nicht geschrieben:";
+  // TRANSLATORS: %1 is the number of file names, at least 2; the names and
+  // their reasons follow on lines of their own.
+  std::string message =
+      Format(TrN("%1 Dateiname lässt sich nicht in einem Archiv speichern; das Archiv wurde nicht "
+                 "geschrieben:",
+                 "%1 Dateinamen lassen sich nicht in einem Archiv speichern; das Archiv wurde "
+                 "nicht geschrieben:",
+                 offending),
+             {std::to_string(offending)});
   for (const auto& line : shown) message += "\n" + line;
   if (offending > shown.size()) {
-    message += "\n… und " + std::to_string(offending - shown.size()) + " weitere.";
+    // TRANSLATORS: ends the list of names; %1 is the number of names not
+    // shown.
+    message += "\n" + Format(Tr("… und %1 weitere."), {std::to_string(offending - shown.size())});
   }
   throw Error(message);
 }
@@ -150,11 +164,13 @@ void PackFile(const Directory& source, const std::string& folder, const std::str
   writer.WriteInt16(static_cast<std::int16_t>(stored_name.size()));
   writer.WriteBytes(stored_name);
   const std::string file = folder + name;
-  InputFile in = InputFile::OpenPlain(source, name, file, "Die Datei");
+  InputFile in = InputFile::OpenPlain(source, name, file, TrNoop("Die Datei"));
   const std::int64_t size = *in.size();
   if (size > kMaxContentLength) {
-    throw Error("Die Datei " + Quoted(DisplayName(file)) + " ist mit " + std::to_string(size) +
-                " Bytes zu groß für ein Archiv (höchstens 2147483647 Bytes).");
+    // TRANSLATORS: %1 is the file's quoted name, %2 its size in bytes.
+    throw Error(Format(Tr("Die Datei %1 ist mit %2 Bytes zu groß für ein Archiv (höchstens "
+                          "2147483647 Bytes)."),
+                       {Quoted(DisplayName(file)), std::to_string(size)}));
   }
   writer.WriteInt32(static_cast<std::int32_t>(size));
   writer.WriteContent(in, size, file, between_blocks);
@@ -167,7 +183,9 @@ NameList ListAndCheck(const std::string& folder, const std::string& sPattern,
   NameList names = ListPlainFiles(folder, mask, archive);
   CheckNames(names, folder);
   if (names.size() > static_cast<std::uint64_t>(kMaxEntryCount)) {
-    throw Error("Der Ordner " + Quoted(DisplayName(folder)) + " enthält zu viele Dateien.");
+    // TRANSLATORS: %1 is the folder's quoted name.
+    throw Error(
+        Format(Tr("Der Ordner %1 enthält zu viele Dateien."), {Quoted(DisplayName(folder))}));
   }
   return names;
 }
@@ -200,7 +218,7 @@ std::int32_t SaveFilesToArchiv(const std::string& sPath, const std::string& sArc
   const std::string folder = WithTrailingSeparator(sPath);
   const NameList names = ListAndCheck(folder, sPattern, IdentityOf(sArchiv));
   // A stop during a long listing takes effect before the archive is touched.
-  if (progress.StopRequested()) throw CancelledError(kStopped);
+  if (progress.StopRequested()) throw CancelledError(Tr(kStopped));
   const auto archive = OutputFile::ForArchive(sArchiv);
   return WriteArchive(folder, names, *archive, progress);
 }
@@ -209,7 +227,7 @@ std::int32_t SaveFilesToOutput(const std::string& sPath, OutputFile& archive,
                                const std::string& sPattern, Progress& progress) {
   const std::string folder = WithTrailingSeparator(sPath);
   const NameList names = ListAndCheck(folder, sPattern, archive.id());
-  if (progress.StopRequested()) throw CancelledError(kStopped);
+  if (progress.StopRequested()) throw CancelledError(Tr(kStopped));
   return WriteArchive(folder, names, archive, progress);
 }
 

@@ -33,10 +33,10 @@ inline int ProgressPercent(std::int32_t done, std::int32_t total) {
 }
 
 // Gives the caller its turn, then stops the operation (CancelledError with
-// `stopped_text`) if the caller asked for that meanwhile.
+// `stopped_text`, translated) if the caller asked for that meanwhile.
 inline void YieldAndCheckStop(Progress& progress, const char* stopped_text) {
   progress.Yield();
-  if (progress.StopRequested()) throw CancelledError(stopped_text);
+  if (progress.StopRequested()) throw CancelledError(Tr(stopped_text));
 }
 
 }  // namespace ordnerpack

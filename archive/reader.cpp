@@ -8,6 +8,7 @@
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
 #include "platform/files/output_file.h"
+#include "platform/files/translate.h"
 
 namespace ordnerpack {
 namespace {
@@ -20,11 +21,15 @@ ArchiveReader::ArchiveReader(InputFile& archive, std::string shown)
     : in_(archive), shown_(std::move(shown)), position_(archive.position()) {}
 
 void ArchiveReader::ThrowDamaged(const std::string& what) const {
-  throw Error("Das Archiv " + Quoted(shown_) + " ist beschädigt: " + what + ".");
+  // TRANSLATORS: %1 is the archive's quoted name, %2 what is wrong with it.
+  throw Error(Format(Tr("Das Archiv %1 ist beschädigt: %2."), {Quoted(shown_), what}));
 }
 
 std::string ArchiveReader::EntryLabel(const std::string& name) const {
-  std::string label = "Eintrag " + std::to_string(number_) + " von " + std::to_string(count_);
+  // TRANSLATORS: names an entry of an archive in messages: %1 is its
+  // number, %2 the number of entries.
+  std::string label =
+      Format(Tr("Eintrag %1 von %2"), {std::to_string(number_), std::to_string(count_)});
   if (!name.empty()) label += " (" + Quoted(name) + ")";
   return label;
 }
@@ -50,7 +55,7 @@ const char* ArchiveReader::Peek(std::size_t n) {
     }
     if (buffer_.size() < std::max(n, kReadAhead)) buffer_.resize(std::max(n, kReadAhead));
     end_ += in_.Read(buffer_.data() + end_, buffer_.size() - end_, n - end_);
-    if (Buffered() < n) ThrowDamaged("Die Datei endet vorzeitig");
+    if (Buffered() < n) ThrowDamaged(Tr("Die Datei endet vorzeitig"));
   }
   return buffer_.data() + begin_;
 }
@@ -61,16 +66,21 @@ void ArchiveReader::Consume(std::size_t n) {
 }
 
 std::int32_t ArchiveReader::ReadCount() {
-  if (HoldsLess(kCountSize)) ThrowDamaged("Die Anzahl der Einträge fehlt");
+  if (HoldsLess(kCountSize)) ThrowDamaged(Tr("Die Anzahl der Einträge fehlt"));
   count_ = DecodeInt32(Peek(kCountSize));
   Consume(kCountSize);
   if (count_ < 0) {
-    ThrowDamaged("Die Anzahl der Einträge ist negativ (" + std::to_string(count_) + ")");
+    // TRANSLATORS: %1 is the count the archive gives.
+    ThrowDamaged(Format(Tr("Die Anzahl der Einträge ist negativ (%1)"), {std::to_string(count_)}));
   }
   const std::int64_t smallest_entry = kNameLengthSize + kContentLengthSize;
   if (const auto remaining = Remaining(); remaining && count_ > *remaining / smallest_entry) {
-    ThrowDamaged("Es gibt " + std::to_string(count_) + (count_ == 1 ? " Eintrag" : " Einträge") +
-                 " an, ist dafür aber viel zu kurz");
+    // TRANSLATORS: "Es gibt ... an" means "it gives"; %1 is the count the
+    // archive gives.
+    ThrowDamaged(Format(TrN("Es gibt %1 Eintrag an, ist dafür aber viel zu kurz",
+                            "Es gibt %1 Einträge an, ist dafür aber viel zu kurz",
+                            static_cast<unsigned long>(count_)),
+                        {std::to_string(count_)}));
   }
   return count_;
 }
@@ -78,18 +88,21 @@ std::int32_t ArchiveReader::ReadCount() {
 ArchiveEntry ArchiveReader::ReadEntryHeader(std::int32_t number) {
   number_ = number;
   if (HoldsLess(kNameLengthSize)) {
-    ThrowDamaged(EntryLabel() + " ist unvollständig: Die Länge des Namens fehlt");
+    // TRANSLATORS: %1 names the entry, as in "Eintrag 3 von 5".
+    ThrowDamaged(Format(Tr("%1 ist unvollständig: Die Länge des Namens fehlt"), {EntryLabel()}));
   }
   const std::int16_t name_length = DecodeInt16(Peek(kNameLengthSize));
   Consume(kNameLengthSize);
   if (name_length < 0) {
-    ThrowDamaged(EntryLabel() + " hat eine negative Namenslänge (" + std::to_string(name_length) +
-                 ")");
+    // TRANSLATORS: %1 names the entry, %2 is the length it gives.
+    ThrowDamaged(Format(Tr("%1 hat eine negative Namenslänge (%2)"),
+                        {EntryLabel(), std::to_string(name_length)}));
   }
   if (HoldsLess(name_length)) {
-    ThrowDamaged("Der Name von " + EntryLabel() + " ist unvollständig (" +
-                 std::to_string(name_length) + " Bytes angegeben, " + std::to_string(*Remaining()) +
-                 " vorhanden)");
+    // TRANSLATORS: %1 names the entry, %2 is the length it gives, %3 how
+    // many bytes are left.
+    ThrowDamaged(Format(Tr("Der Name von %1 ist unvollständig (%2 Bytes angegeben, %3 vorhanden)"),
+                        {EntryLabel(), std::to_string(name_length), std::to_string(*Remaining())}));
   }
   const auto length = static_cast<std::size_t>(name_length);
   const std::string stored = length > 0 ? std::string(Peek(length), length) : std::string();
@@ -98,23 +111,29 @@ ArchiveEntry ArchiveReader::ReadEntryHeader(std::int32_t number) {
   // The name as messages show it; only a damaged entry needs it.
   const auto shown = [&name] { return DisplayName(name); };
   if (HoldsLess(kContentLengthSize)) {
-    ThrowDamaged(EntryLabel(shown()) + " ist unvollständig: Die Länge des Inhalts fehlt");
+    ThrowDamaged(
+        Format(Tr("%1 ist unvollständig: Die Länge des Inhalts fehlt"), {EntryLabel(shown())}));
   }
   const std::int32_t content_length = DecodeInt32(Peek(kContentLengthSize));
   Consume(kContentLengthSize);
   if (content_length < 0) {
-    ThrowDamaged(EntryLabel(shown()) + " hat eine negative Inhaltslänge (" +
-                 std::to_string(content_length) + ")");
+    // TRANSLATORS: %1 names the entry, %2 is the length it gives.
+    ThrowDamaged(Format(Tr("%1 hat eine negative Inhaltslänge (%2)"),
+                        {EntryLabel(shown()), std::to_string(content_length)}));
   }
   if (HoldsLess(content_length)) {
-    ThrowDamaged("Der Inhalt von " + EntryLabel(shown()) + " ist unvollständig (" +
-                 std::to_string(content_length) + " Bytes angegeben, " +
-                 std::to_string(*Remaining()) + " vorhanden)");
+    // TRANSLATORS: %1 names the entry, %2 is the length it gives, %3 how
+    // many bytes are left.
+    ThrowDamaged(Format(
+        Tr("Der Inhalt von %1 ist unvollständig (%2 Bytes angegeben, %3 vorhanden)"),
+        {EntryLabel(shown()), std::to_string(content_length), std::to_string(*Remaining())}));
   }
   if (!IsSafeStoredName(stored)) {
-    throw Error("Das Archiv " + Quoted(shown_) + " enthält in " + EntryLabel() +
-                " den unzulässigen Dateinamen " + Quoted(shown()) +
-                "; es wird nichts außerhalb des Zielordners geschrieben.");
+    // TRANSLATORS: %1 is the archive's quoted name, %2 names the entry, %3 is
+    // the quoted file name it holds.
+    throw Error(Format(Tr("Das Archiv %1 enthält in %2 den unzulässigen Dateinamen %3; es wird "
+                          "nichts außerhalb des Zielordners geschrieben."),
+                       {Quoted(shown_), EntryLabel(), Quoted(shown())}));
   }
   return ArchiveEntry{std::move(name), content_length};
 }
@@ -164,7 +183,7 @@ void ListArchiv(InputFile& archive, const std::string& shown,
 
 void ListArchiv(const std::string& sArchiv, const std::function<void(const ListedEntry&)>& visit) {
   const std::string shown = DisplayName(sArchiv);
-  InputFile archive = InputFile::OpenPlain(sArchiv, "Die Archivdatei");
+  InputFile archive = InputFile::OpenPlain(sArchiv, TrNoop("Die Archivdatei"));
   ListArchiv(archive, shown, visit);
 }
 

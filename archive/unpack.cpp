@@ -10,6 +10,7 @@
 #include "platform/files/input_file.h"
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
+#include "platform/files/translate.h"
 
 namespace ordnerpack {
 
@@ -17,7 +18,7 @@ std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::strin
                                     Progress& progress) {
   if (!IsPlainFile(sArchiv)) throw ArchiveMissingError();
   const std::string shown = DisplayName(sArchiv);
-  InputFile archive = InputFile::OpenPlain(sArchiv, "Die Archivdatei");
+  InputFile archive = InputFile::OpenPlain(sArchiv, TrNoop("Die Archivdatei"));
   return ExtractFilesFromInput(archive, shown, sDestDir, progress);
 }
 
@@ -29,7 +30,7 @@ std::int32_t ExtractFilesFromInput(InputFile& archive, const std::string& shown,
   const std::int32_t count = reader.ReadCount();
 
   const auto yield_and_check = [&progress] {
-    YieldAndCheckStop(progress, "Das Entpacken wurde abgebrochen.");
+    YieldAndCheckStop(progress, TrNoop("Das Entpacken wurde abgebrochen."));
   };
   // A file is reported done once it is under its name, in order.
   CommitQueue committed;

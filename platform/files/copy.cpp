@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/files/error.h"
+#include "platform/files/translate.h"
 
 namespace ordnerpack::copy {
 
@@ -48,7 +49,8 @@ std::size_t ReadFully(int fd, char* data, std::size_t size, std::int64_t offset,
 }
 
 void ThrowShortRead(const std::string& read_failed) {
-  throw Error(read_failed + ": Die Datei ist kürzer als erwartet.");
+  // TRANSLATORS: %1 says which file cannot be read.
+  throw Error(Format(Tr("%1: Die Datei ist kürzer als erwartet."), {read_failed}));
 }
 
 namespace {

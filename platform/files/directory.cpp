@@ -8,14 +8,16 @@
 
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
+#include "platform/files/translate.h"
 
 namespace ordnerpack {
 
 Directory Directory::Open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    ThrowSystemError("Der Ordner " + Quoted(DisplayName(path)) + " kann nicht geöffnet werden",
-                     errno);
+    // TRANSLATORS: %1 is the folder's quoted name.
+    ThrowSystemError(
+        Format(Tr("Der Ordner %1 kann nicht geöffnet werden"), {Quoted(DisplayName(path))}), errno);
   }
   return Directory(FileHandle(fd));
 }
@@ -23,15 +25,17 @@ Directory Directory::Open(const std::string& path) {
 Directory Directory::OpenDestination(const std::string& folder, const std::string& shown) {
   struct stat st {};
   if (::stat(shown.empty() ? "/" : shown.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-    throw Error("Der Zielordner " + Quoted(DisplayName(shown)) + " ist kein Ordner.");
+    // TRANSLATORS: %1 is the destination folder's quoted name.
+    throw Error(Format(Tr("Der Zielordner %1 ist kein Ordner."), {Quoted(DisplayName(shown))}));
   }
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
-    throw Error("Der Zielordner " + Quoted(DisplayName(shown)) + " existiert nicht.");
+    throw Error(Format(Tr("Der Zielordner %1 existiert nicht."), {Quoted(DisplayName(shown))}));
   }
   if (fd < 0) {
-    ThrowSystemError("Der Zielordner " + Quoted(DisplayName(shown)) + " kann nicht geöffnet werden",
-                     errno);
+    ThrowSystemError(
+        Format(Tr("Der Zielordner %1 kann nicht geöffnet werden"), {Quoted(DisplayName(shown))}),
+        errno);
   }
   return Directory(FileHandle(fd));
 }

@@ -4,57 +4,67 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/translate.h"
+
 namespace ordnerpack {
 
+// TRANSLATORS: the reasons below end a message after a colon, as in
+// "Die Datei »a.txt« kann nicht gelesen werden: Zugriff verweigert."
 std::string SystemErrorText(int errnum) {
   switch (errnum) {
     case ENOENT:
-      return "Datei oder Verzeichnis nicht gefunden";
+      return Tr("Datei oder Verzeichnis nicht gefunden");
     case EACCES:
-      return "Zugriff verweigert";
+      return Tr("Zugriff verweigert");
     case EPERM:
-      return "Vorgang nicht zulässig";
+      return Tr("Vorgang nicht zulässig");
     case ENOSPC:
-      return "Auf dem Datenträger ist kein Speicherplatz mehr frei";
+      return Tr("Auf dem Datenträger ist kein Speicherplatz mehr frei");
     case EDQUOT:
-      return "Das Speicherkontingent ist erschöpft";
+      return Tr("Das Speicherkontingent ist erschöpft");
     case EFBIG:
-      return "Die Datei wird zu groß";
+      return Tr("Die Datei wird zu groß");
     case EISDIR:
-      return "Ist ein Verzeichnis";
+      return Tr("Ist ein Verzeichnis");
     case ENOTDIR:
-      return "Ist kein Verzeichnis";
+      return Tr("Ist kein Verzeichnis");
     case EROFS:
-      return "Das Dateisystem ist schreibgeschützt";
+      return Tr("Das Dateisystem ist schreibgeschützt");
     case EEXIST:
-      return "Die Datei existiert bereits";
+      return Tr("Die Datei existiert bereits");
     case ENAMETOOLONG:
-      return "Der Dateiname ist zu lang";
+      return Tr("Der Dateiname ist zu lang");
     case EIO:
-      return "Ein-/Ausgabefehler";
+      return Tr("Ein-/Ausgabefehler");
     case EMFILE:
     case ENFILE:
-      return "Zu viele offene Dateien";
+      return Tr("Zu viele offene Dateien");
     case ENOMEM:
-      return "Nicht genügend Arbeitsspeicher";
+      return Tr("Nicht genügend Arbeitsspeicher");
     case ELOOP:
-      return "Zu viele Ebenen symbolischer Verknüpfungen";
+      return Tr("Zu viele Ebenen symbolischer Verknüpfungen");
     case EBUSY:
-      return "Gerät oder Ressource ist belegt";
+      return Tr("Gerät oder Ressource ist belegt");
     case ETXTBSY:
-      return "Die Datei wird gerade ausgeführt";
+      return Tr("Die Datei wird gerade ausgeführt");
     case ENOTEMPTY:
-      return "Das Verzeichnis ist nicht leer";
+      return Tr("Das Verzeichnis ist nicht leer");
     case EINVAL:
-      return "Ungültiges Argument";
+      return Tr("Ungültiges Argument");
     case ESTALE:
-      return "Veraltete Dateizugriffsnummer";
+      return Tr("Veraltete Dateizugriffsnummer");
     default:
-      return "Systemfehler " + std::to_string(errnum) + " (" + std::strerror(errnum) + ")";
+      // TRANSLATORS: an error the program has no words of its own for; %1 is
+      // its number, %2 the system's English name for it.
+      return Format(Tr("Systemfehler %1 (%2)"), {std::to_string(errnum), std::strerror(errnum)});
   }
 }
 
-std::string Quoted(const std::string& name) { return "»" + name + "«"; }
+std::string Quoted(const std::string& name) {
+  // TRANSLATORS: the quotation marks around every file name and value in
+  // messages.
+  return Format(Tr("»%1«"), {name});
+}
 
 void ThrowSystemError(const std::string& what, int errnum) {
   throw Error(what + ": " + SystemErrorText(errnum) + ".");

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Failures of the file services and of the archive engine. Every failure
-// carries a finished German message that names what failed and which file;
-// callers show it as it is.
+// carries a finished message in the user's language (German originals) that names what failed and
+// which file; callers show it as it is.
 #pragma once
 
 #include <stdexcept>
@@ -14,7 +14,7 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// German text for an errno value, in the words a German desktop uses.
+// Text for an errno value, in the words a German desktop uses, translated.
 std::string SystemErrorText(int errnum);
 
 // "»name«" as used in every message.

@@ -12,6 +12,7 @@
 #include "platform/files/copy.h"
 #include "platform/files/error.h"
 #include "platform/files/output_file.h"
+#include "platform/files/translate.h"
 
 namespace ordnerpack {
 namespace {
@@ -34,7 +35,9 @@ InputFile::InputFile(FileHandle handle, std::string shown, const char* noun)
 namespace {
 
 std::string ReadFailed(const char* noun, const std::string& shown) {
-  return std::string(noun) + " " + Quoted(DisplayName(shown)) + " kann nicht gelesen werden";
+  // TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die
+  // Archivdatei", %2 its quoted name.
+  return Format(Tr("%1 %2 kann nicht gelesen werden"), {Tr(noun), Quoted(DisplayName(shown))});
 }
 
 }  // namespace
@@ -52,7 +55,10 @@ InputFile InputFile::OpenPlain(const Directory& folder, const std::string& name,
       ::openat(folder.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!handle.valid()) ThrowSystemError(ReadFailed(noun, shown), errno);
   InputFile file(std::move(handle), std::move(shown), noun);
-  if (!file.size_) throw Error(file.read_failed() + ": Sie ist keine gewöhnliche Datei.");
+  // TRANSLATORS: %1 says which file cannot be read; "Sie" is the file.
+  if (!file.size_) {
+    throw Error(Format(Tr("%1: Sie ist keine gewöhnliche Datei."), {file.read_failed()}));
+  }
   return file;
 }
 

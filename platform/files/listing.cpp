@@ -9,6 +9,7 @@
 
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
+#include "platform/files/translate.h"
 
 namespace ordnerpack {
 namespace {
@@ -21,7 +22,8 @@ struct DirCloser {
 };
 
 std::string FolderMessage(const std::string& folder) {
-  return "Der Ordner " + Quoted(DisplayName(folder)) + " kann nicht gelesen werden";
+  // TRANSLATORS: %1 is the folder's quoted name.
+  return Format(Tr("Der Ordner %1 kann nicht gelesen werden"), {Quoted(DisplayName(folder))});
 }
 
 // Whether a directory entry is a plain file (following links) and, when asked,

@@ -3,6 +3,7 @@
 
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
+#include "platform/files/translate.h"
 
 namespace ordnerpack {
 namespace {
@@ -64,8 +65,10 @@ bool EndsWith(const std::u32string& s, const std::u32string& tail) {
 
 void CheckMask(const std::string& mask) {
   if (mask.find('/') != std::string::npos || mask.find('\\') != std::string::npos) {
-    throw Error("Die Datei-Maske " + Quoted(mask) +
-                " ist ungültig: Sie darf kein Verzeichnis enthalten (\"/\" oder \"\\\").");
+    // TRANSLATORS: %1 is the quoted file mask, such as "*.txt".
+    throw Error(Format(Tr("Die Datei-Maske %1 ist ungültig: Sie darf kein Verzeichnis enthalten "
+                          "(\"/\" oder \"\\\")."),
+                       {Quoted(mask)}));
   }
 }
 

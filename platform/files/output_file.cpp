@@ -13,6 +13,7 @@
 #include "platform/files/copy.h"
 #include "platform/files/error.h"
 #include "platform/files/paths.h"
+#include "platform/files/translate.h"
 
 namespace ordnerpack {
 namespace {
@@ -55,6 +56,12 @@ std::string RandomHiddenName() {
 
 constexpr int kNameAttempts = 100;
 
+// TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die
+// Archivdatei", %2 its quoted name.
+std::string WriteFailed(const std::string& noun, const std::string& shown) {
+  return Format(Tr("%1 %2 kann nicht geschrieben werden"), {Tr(noun.c_str()), Quoted(shown)});
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const Directory& dir, const std::string& name, std::string shown,
@@ -63,7 +70,7 @@ OutputFile::OutputFile(const Directory& dir, const std::string& name, std::strin
       name_(name),
       shown_(std::move(shown)),
       noun_(noun),
-      write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden") {
+      write_failed_(WriteFailed(noun_, shown_)) {
   // Many new files in a row: what is at the name is looked at only when
   // linking the new file in finds the name taken.
   Create(false);
@@ -76,7 +83,7 @@ OutputFile::OutputFile(Directory&& dir, const std::string& name, std::string sho
       name_(name),
       shown_(std::move(shown)),
       noun_(noun),
-      write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden") {
+      write_failed_(WriteFailed(noun_, shown_)) {
   // An archive that may not be replaced is refused before it is written.
   Create(true);
 }
@@ -84,7 +91,7 @@ OutputFile::OutputFile(Directory&& dir, const std::string& name, std::string sho
 OutputFile::OutputFile(FileHandle stream, std::string shown, const char* noun)
     : shown_(std::move(shown)),
       noun_(noun),
-      write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden"),
+      write_failed_(WriteFailed(noun_, shown_)),
       handle_(std::move(stream)) {}
 
 std::optional<FileId> OutputFile::id() const {
@@ -101,42 +108,44 @@ OutputFile::~OutputFile() {
 
 std::unique_ptr<OutputFile> OutputFile::ForArchive(const std::string& path) {
   const std::string shown = DisplayName(path);
-  const char* noun = "Die Archivdatei";
+  const char* noun = TrNoop("Die Archivdatei");
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
       FileHandle stream(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
       if (!stream.valid()) {
-        ThrowSystemError(std::string(noun) + " " + Quoted(shown) + " kann nicht geöffnet werden",
+        ThrowSystemError(Format(Tr("%1 %2 kann nicht geöffnet werden"), {Tr(noun), Quoted(shown)}),
                          errno);
       }
       return std::unique_ptr<OutputFile>(new OutputFile(std::move(stream), shown, noun));
     }
     if (S_ISSOCK(st.st_mode) || S_ISBLK(st.st_mode)) {
-      throw Error(std::string(noun) + " " + Quoted(shown) + " ist " +
-                  (S_ISSOCK(st.st_mode) ? "ein Socket" : "ein Blockgerät") +
-                  "; dorthin wird kein Archiv geschrieben.");
+      // TRANSLATORS: %1 is "Die Archivdatei", %2 its quoted name.
+      throw Error(
+          Format(S_ISSOCK(st.st_mode)
+                     ? Tr("%1 %2 ist ein Socket; dorthin wird kein Archiv geschrieben.")
+                     : Tr("%1 %2 ist ein Blockgerät; dorthin wird kein Archiv geschrieben."),
+                 {Tr(noun), Quoted(shown)}));
     }
   }
   const auto [folder, name] = SplitPath(FollowLinks(path));
   if (name.empty())
-    throw Error(std::string(noun) + " " + Quoted(shown) + " hat keinen Dateinamen.");
+    throw Error(Format(Tr("%1 %2 hat keinen Dateinamen."), {Tr(noun), Quoted(shown)}));
   return std::unique_ptr<OutputFile>(new OutputFile(Directory::Open(folder), name, shown, noun));
 }
 
 std::unique_ptr<OutputFile> OutputFile::StandardOutput(std::string shown) {
   const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  const std::string write_failed =
-      "Die Archivdatei " + Quoted(shown) + " kann nicht geschrieben werden";
-  if (fd < 0) ThrowSystemError(write_failed, errno);
-  return std::unique_ptr<OutputFile>(
-      new OutputFile(FileHandle(fd), std::move(shown), "Die Archivdatei"));
+  const char* noun = TrNoop("Die Archivdatei");
+  if (fd < 0) ThrowSystemError(WriteFailed(noun, shown), errno);
+  return std::unique_ptr<OutputFile>(new OutputFile(FileHandle(fd), std::move(shown), noun));
 }
 
 bool OutputFile::StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 void OutputFile::ThrowCreateFailed(int errnum) const {
-  ThrowSystemError(noun_ + " " + Quoted(shown_) + " kann nicht angelegt werden", errnum);
+  ThrowSystemError(
+      Format(Tr("%1 %2 kann nicht angelegt werden"), {Tr(noun_.c_str()), Quoted(shown_)}), errnum);
 }
 
 void OutputFile::ThrowWriteFailed(int errnum) const { ThrowSystemError(write_failed_, errnum); }
@@ -166,12 +175,13 @@ void OutputFile::InspectExisting() {
     return;
   }
   if (S_ISDIR(old.st_mode)) {
-    throw Error(noun_ + " " + Quoted(shown_) +
-                " kann nicht angelegt werden: Es gibt dort bereits einen Ordner dieses Namens.");
+    throw Error(Format(Tr("%1 %2 kann nicht angelegt werden: Es gibt dort bereits einen Ordner "
+                          "dieses Namens."),
+                       {Tr(noun_.c_str()), Quoted(shown_)}));
   }
   if (S_ISREG(old.st_mode) && (old.st_mode & 0222) == 0) {
-    throw Error(noun_ + " " + Quoted(shown_) +
-                " ist schreibgeschützt und kann nicht ersetzt werden.");
+    throw Error(Format(Tr("%1 %2 ist schreibgeschützt und kann nicht ersetzt werden."),
+                       {Tr(noun_.c_str()), Quoted(shown_)}));
   }
   existed_ = true;
   if (S_ISREG(old.st_mode)) {

@@ -8,6 +8,7 @@
 
 #include "platform/files/directory.h"
 #include "platform/files/file_handle.h"
+#include "platform/files/translate.h"
 
 namespace ordnerpack {
 
@@ -27,9 +28,9 @@ namespace ordnerpack {
 class OutputFile {
  public:
   // `name` in `dir` (which must outlive this); `shown` names it in messages,
-  // after `noun` ("Die Datei").
+  // after `noun` ("Die Datei", an untranslated text of the catalog).
   OutputFile(const Directory& dir, const std::string& name, std::string shown,
-             const char* noun = "Die Datei");
+             const char* noun = TrNoop("Die Datei"));
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // Removes an uncommitted new file; a stream is just closed.

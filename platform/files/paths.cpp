@@ -10,6 +10,7 @@
 
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
+#include "platform/files/translate.h"
 
 namespace ordnerpack {
 
@@ -41,8 +42,10 @@ std::string FollowLinks(const std::string& path) {
       current = WithTrailingSeparator(SplitPath(current).first).append(link);
     }
   }
-  ThrowSystemError("Die Verknüpfung " + Quoted(DisplayName(path)) + " kann nicht aufgelöst werden",
-                   ELOOP);
+  // TRANSLATORS: %1 is the quoted path of a symbolic link.
+  ThrowSystemError(
+      Format(Tr("Die Verknüpfung %1 kann nicht aufgelöst werden"), {Quoted(DisplayName(path))}),
+      ELOOP);
 }
 
 }  // namespace ordnerpack
