@@ -27,6 +27,7 @@
 #include "platform/files/input_file.h"
 #include "platform/files/output_file.h"
 #include "platform/files/stop_signals.h"
+#include "platform/files/translate.h"
 
 namespace {
 
@@ -34,10 +35,14 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 constexpr const char* kProgram = "ordnerpack-cli";
 constexpr const char* kStandardStream = "-";
-constexpr const char* kStandardOutputShown = "(Standardausgabe)";
-constexpr const char* kStandardInputShown = "(Standardeingabe)";
+// TRANSLATORS: shown in messages in place of a file name for the standard
+// output and the standard input.
+constexpr const char* kStandardOutputShown = ordnerpack::TrNoop("(Standardausgabe)");
+constexpr const char* kStandardInputShown = ordnerpack::TrNoop("(Standardeingabe)");
 
-const char kHelpText[] =
+// TRANSLATORS: the answer to --help. Command names (pack, unpack, list),
+// options and "-" stay as they are; the upper-case words are the operands.
+constexpr const char* kHelpText = ordnerpack::TrNoop(
     "Aufruf:\n"
     "  ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV\n"
     "  ordnerpack-cli [-q] unpack ARCHIV ORDNER\n"
@@ -67,7 +72,7 @@ const char kHelpText[] =
     "Steuerzeichen und der Backslash in Namen erscheinen maskiert: \\\\, \\a, \\b, \\t, \\n,\n"
     "\\v, \\f, \\r, alle übrigen als \\ooo (drei Oktalziffern je Byte).\n"
     "\n"
-    "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei falschem Aufruf.\n";
+    "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei falschem Aufruf.\n");
 
 // A wrong call: says what is wrong; exit status 2.
 class UsageError : public std::runtime_error {
@@ -81,10 +86,12 @@ void PrintError(const std::string& text) {
 
 int ReportUsage(const std::string& problem) {
   PrintError(problem);
-  PrintError(
+  // TRANSLATORS: the short usage after a wrong call; only the upper-case
+  // operands are words.
+  PrintError(ordnerpack::Tr(
       "Aufruf: ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV | unpack ARCHIV ORDNER | list "
-      "ARCHIV");
-  PrintError("Mehr dazu mit »ordnerpack-cli --help«.");
+      "ARCHIV"));
+  PrintError(ordnerpack::Tr("Mehr dazu mit »ordnerpack-cli --help«."));
   return kUsage;
 }
 
@@ -99,8 +106,13 @@ class ConsoleProgress : public ordnerpack::Progress {
 
   void FileDone(std::int32_t done, std::int32_t total) override {
     if (!show_progress_) return;
-    std::fprintf(stderr, "\rDatei %d von %d (%d %%)", done, total,
-                 ordnerpack::ProgressPercent(done, total));
+    // TRANSLATORS: the progress line on a terminal; %1 is the number of the
+    // file just done, %2 the number of files, %3 the percentage.
+    const std::string line =
+        ordnerpack::Format(ordnerpack::Tr("Datei %1 von %2 (%3 %)"),
+                           {std::to_string(done), std::to_string(total),
+                            std::to_string(ordnerpack::ProgressPercent(done, total))});
+    std::fprintf(stderr, "\r%s", line.c_str());
     std::fflush(stderr);
     line_open_ = true;
   }
@@ -134,7 +146,7 @@ Options ParseOptions(int argc, char** argv) {
       {nullptr, 0, nullptr, 0},
   };
   Options options;
-  opterr = 0;  // the messages below are German
+  opterr = 0;  // the messages below are the program's own
   for (;;) {
     const int c = ::getopt_long(argc, argv, ":hVqm:", kLongOptions, nullptr);
     if (c == -1) break;
@@ -153,11 +165,15 @@ Options ParseOptions(int argc, char** argv) {
         options.mask_given = true;
         break;
       case ':':
-        throw UsageError("Die Option »" + std::string(argv[optind - 1]) + "« braucht einen Wert.");
+        // TRANSLATORS: %1 is an option such as --mask.
+        throw UsageError(ordnerpack::Format(ordnerpack::Tr("Die Option »%1« braucht einen Wert."),
+                                            {argv[optind - 1]}));
       default:
+        // TRANSLATORS: %1 is the option as given, such as -x or --packen.
         throw UsageError(
-            optopt != 0 ? "Unbekannte Option »-" + std::string(1, static_cast<char>(optopt)) + "«."
-                        : "Unbekannte Option »" + std::string(argv[optind - 1]) + "«.");
+            ordnerpack::Format(ordnerpack::Tr("Unbekannte Option »%1«."),
+                               {optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
+                                            : std::string(argv[optind - 1])}));
     }
   }
   options.operands.assign(argv + optind, argv + argc);
@@ -166,7 +182,10 @@ Options ParseOptions(int argc, char** argv) {
 
 void ExpectOperands(const std::vector<std::string>& args, std::size_t count, const char* what) {
   if (args.size() != count) {
-    throw UsageError("»" + args[0] + "« erwartet " + what + ".");
+    // TRANSLATORS: %1 is a command (pack, unpack, list), %2 its operands,
+    // such as "ORDNER und ARCHIV".
+    throw UsageError(
+        ordnerpack::Format(ordnerpack::Tr("»%1« erwartet %2."), {args[0], ordnerpack::Tr(what)}));
   }
 }
 
@@ -178,7 +197,8 @@ void PrintSuccess(const Options& options, const std::string& line, bool to_stder
 
 int Pack(const Options& options) {
   const auto& args = options.operands;
-  ExpectOperands(args, 3, "ORDNER und ARCHIV");
+  // TRANSLATORS: the operands of pack, as in the usage line.
+  ExpectOperands(args, 3, ordnerpack::TrNoop("ORDNER und ARCHIV"));
   const std::string& folder = args[1];
   const std::string& archive = args[2];
   ConsoleProgress progress;
@@ -186,19 +206,21 @@ int Pack(const Options& options) {
   const bool to_stdout = archive == kStandardStream;
   if (to_stdout) {
     if (ordnerpack::OutputFile::StandardOutputIsTerminal()) {
-      throw UsageError(
+      throw UsageError(ordnerpack::Tr(
           "Ein Archiv wird nicht auf ein Terminal geschrieben; leiten Sie die Ausgabe in eine "
-          "Datei oder eine Pipe um.");
+          "Datei oder eine Pipe um."));
     }
-    const auto out = ordnerpack::OutputFile::StandardOutput(kStandardOutputShown);
+    const auto out = ordnerpack::OutputFile::StandardOutput(ordnerpack::Tr(kStandardOutputShown));
     count = ordnerpack::SaveFilesToOutput(folder, *out, options.mask, progress);
     out->Commit();
   } else {
     count = ordnerpack::SaveFilesToArchiv(folder, archive, options.mask, progress);
   }
   progress.EndProgressLine();
-  PrintSuccess(options, ordnerpack::PackedText(count, to_stdout ? kStandardOutputShown : archive),
-               to_stdout);
+  PrintSuccess(
+      options,
+      ordnerpack::PackedText(count, to_stdout ? ordnerpack::Tr(kStandardOutputShown) : archive),
+      to_stdout);
   return 0;
 }
 
@@ -206,23 +228,26 @@ int Pack(const Options& options) {
 // types an archive, and waiting for it would look like a hang.
 ordnerpack::InputFile StandardArchiveInput() {
   if (::isatty(STDIN_FILENO) == 1) {
-    throw UsageError(
+    throw UsageError(ordnerpack::Tr(
         "Ein Archiv wird nicht von einem Terminal gelesen; leiten Sie die Eingabe aus einer Datei "
-        "oder einer Pipe um.");
+        "oder einer Pipe um."));
   }
-  return ordnerpack::InputFile::StandardInput(kStandardInputShown, "Die Archivdatei");
+  return ordnerpack::InputFile::StandardInput(ordnerpack::Tr(kStandardInputShown),
+                                              ordnerpack::TrNoop("Die Archivdatei"));
 }
 
 int Unpack(const Options& options) {
   const auto& args = options.operands;
-  ExpectOperands(args, 3, "ARCHIV und ORDNER");
+  // TRANSLATORS: the operands of unpack, as in the usage line.
+  ExpectOperands(args, 3, ordnerpack::TrNoop("ARCHIV und ORDNER"));
   const std::string& archive = args[1];
   const std::string& folder = args[2];
   ConsoleProgress progress;
   std::int32_t count = 0;
   if (archive == kStandardStream) {
     auto in = StandardArchiveInput();
-    count = ordnerpack::ExtractFilesFromInput(in, kStandardInputShown, folder, progress);
+    count = ordnerpack::ExtractFilesFromInput(in, ordnerpack::Tr(kStandardInputShown), folder,
+                                              progress);
   } else {
     count = ordnerpack::ExtractFilesFromArchiv(archive, folder, progress);
   }
@@ -238,10 +263,11 @@ void PrintEntry(const ordnerpack::ListedEntry& entry) {
 
 int List(const Options& options) {
   const auto& args = options.operands;
-  ExpectOperands(args, 2, "ARCHIV");
+  // TRANSLATORS: the operand of list, as in the usage line.
+  ExpectOperands(args, 2, ordnerpack::TrNoop("ARCHIV"));
   if (args[1] == kStandardStream) {
     auto in = StandardArchiveInput();
-    ordnerpack::ListArchiv(in, kStandardInputShown, PrintEntry);
+    ordnerpack::ListArchiv(in, ordnerpack::Tr(kStandardInputShown), PrintEntry);
   } else {
     ordnerpack::ListArchiv(args[1], PrintEntry);
   }
@@ -251,22 +277,26 @@ int List(const Options& options) {
 int Run(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
-    std::fputs(kHelpText, stdout);
+    std::fputs(ordnerpack::Tr(kHelpText), stdout);
     return 0;
   }
   if (options.version) {
-    std::printf("%s %s\n%s", kProgram, ordnerpack::kVersion, ordnerpack::kLicenceText);
+    std::printf("%s %s\n%s", kProgram, ordnerpack::kVersion,
+                ordnerpack::Tr(ordnerpack::kLicenceText));
     return 0;
   }
-  if (options.operands.empty()) throw UsageError("Es fehlt ein Befehl: pack, unpack oder list.");
+  if (options.operands.empty())
+    throw UsageError(ordnerpack::Tr("Es fehlt ein Befehl: pack, unpack oder list."));
   const std::string& command = options.operands[0];
   if (options.mask_given && command != "pack") {
-    throw UsageError("Die Option »--mask« gilt nur für »pack«.");
+    throw UsageError(ordnerpack::Tr("Die Option »--mask« gilt nur für »pack«."));
   }
   if (command == "pack") return Pack(options);
   if (command == "unpack") return Unpack(options);
   if (command == "list") return List(options);
-  throw UsageError("Unbekannter Befehl »" + ordnerpack::DisplayName(command) + "«.");
+  // TRANSLATORS: %1 is the command as given.
+  throw UsageError(ordnerpack::Format(ordnerpack::Tr("Unbekannter Befehl »%1«."),
+                                      {ordnerpack::DisplayName(command)}));
 }
 
 // Output that never reached its file is a failure, not a success: a full
@@ -275,8 +305,10 @@ int CloseStandardOutput(int status) {
   const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   const int err = errno;
   if (std::fclose(stdout) != 0 || failed) {
-    PrintError("Die Ausgabe kann nicht geschrieben werden: " +
-               ordnerpack::SystemErrorText(failed ? err : errno) + ".");
+    // TRANSLATORS: %1 is the system's reason, such as "Auf dem Datenträger ist
+    // kein Speicherplatz mehr frei".
+    PrintError(ordnerpack::Format(ordnerpack::Tr("Die Ausgabe kann nicht geschrieben werden: %1."),
+                                  {ordnerpack::SystemErrorText(failed ? err : errno)}));
     return kFailed;
   }
   return status;
@@ -285,6 +317,7 @@ int CloseStandardOutput(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ordnerpack::UseUserLanguage();
   ordnerpack::InstallStopSignals();
   int status = kFailed;
   try {
@@ -294,7 +327,7 @@ int main(int argc, char** argv) {
   } catch (const ordnerpack::CancelledError& e) {
     if (ordnerpack::StopSignalReceived() == 0) PrintError(e.what());
   } catch (const std::bad_alloc&) {
-    PrintError("Nicht genügend Arbeitsspeicher.");
+    PrintError(ordnerpack::Tr("Nicht genügend Arbeitsspeicher."));
   } catch (const std::exception& e) {
     std::fflush(stdout);
     PrintError(e.what());

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -29,7 +30,21 @@ using testing::ReadFile;
 using testing::TempFolder;
 using testing::WriteFile;
 
-std::string UsageAfter(const std::string& problem) {
+// The language a run is made in, and whether its texts are the English
+// catalog's or the German originals.
+struct Language {
+  const char* locale;
+  const char* language_variable;  // LANGUAGE; "" leaves it unset
+  bool english;
+};
+
+std::string UsageAfter(const std::string& problem, bool english) {
+  if (english) {
+    return problem +
+           "ordnerpack-cli: Usage: ordnerpack-cli [-q] pack [-m MASK] FOLDER ARCHIVE | unpack "
+           "ARCHIVE FOLDER | list ARCHIVE\n"
+           "ordnerpack-cli: More with “ordnerpack-cli --help”.\n";
+  }
   return problem +
          "ordnerpack-cli: Aufruf: ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV | unpack "
          "ARCHIV "
@@ -37,7 +52,14 @@ std::string UsageAfter(const std::string& problem) {
          "ordnerpack-cli: Mehr dazu mit »ordnerpack-cli --help«.\n";
 }
 
+void PrintTo(const Language& language, std::ostream* out) {
+  *out << "LC_ALL=" << language.locale << " LANGUAGE=" << language.language_variable;
+}
+
 using CliConventionsTest = testing::CliFixture;
+
+class CliLanguageTest : public testing::CliFixture,
+                        public ::testing::WithParamInterface<Language> {};
 
 bool EveryLineStartsWithTheProgramName(const std::string& text) {
   std::istringstream lines(text);
@@ -47,11 +69,16 @@ bool EveryLineStartsWithTheProgramName(const std::string& text) {
   return true;
 }
 
-TEST_F(CliConventionsTest, OptionsMessagesAndExitStatuses) {
+TEST_P(CliLanguageTest, OptionsMessagesAndExitStatuses) {
+  const Language language = GetParam();
+  const bool en = language.english;
   WriteFile(source_ + "/a.txt", "abc");
   WriteFile(source_ + "/b.doc", "xyz");
   WriteFile(tmp_ / "-seltsam.dat", ArchiveBytes({{"a.txt", "abc"}}));
   const std::string version = std::string("ordnerpack-cli ") + ORDNERPACK_VERSION + "\n";
+  const auto usage = [en](const std::string& de_problem, const std::string& en_problem) {
+    return UsageAfter("ordnerpack-cli: " + (en ? en_problem : de_problem) + "\n", en);
+  };
   struct Case {
     std::vector<std::string> args;
     int exit_code;
@@ -59,50 +86,75 @@ TEST_F(CliConventionsTest, OptionsMessagesAndExitStatuses) {
     std::string err;
   };
   const Case cases[] = {
-      {{"--version"}, 0, version + "…", ""},
+      {{"--version"},
+       0,
+       version + (en ? "License GPL-3.0-or-later: GNU GPL version 3 or later" : "Lizenz ") + "…",
+       ""},
       {{"-V"}, 0, version + "…", ""},
-      {{"--help"}, 0, "Aufruf:\n  ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV\n…", ""},
-      {{"-h"}, 0, "Aufruf:\n…", ""},
-      {{"pack", "--help"}, 0, "Aufruf:\n…", ""},
-      {{"pack", source_, archive_}, 0, "2 Dateien in Archivdatei " + archive_ + " gepackt!\n", ""},
+      {{"--help"},
+       0,
+       en ? "Usage:\n  ordnerpack-cli [-q] pack [-m MASK] FOLDER ARCHIVE\n…"
+          : "Aufruf:\n  ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV\n…",
+       ""},
+      {{"-h"}, 0, en ? "Usage:\n…" : "Aufruf:\n…", ""},
+      {{"pack", "--help"}, 0, en ? "Usage:\n…" : "Aufruf:\n…", ""},
+      {{"pack", source_, archive_},
+       0,
+       en ? "2 files packed into archive " + archive_ + "!\n"
+          : "2 Dateien in Archivdatei " + archive_ + " gepackt!\n",
+       ""},
       {{"-q", "pack", source_, archive_}, 0, "", ""},
       {{"pack", "--quiet", "--mask=*.txt", source_, archive_}, 0, "", ""},
       {{"pack", "-m", "*.doc", source_, archive_},
        0,
-       "1 Dateien in Archivdatei " + archive_ + " gepackt!\n",
+       en ? "1 file packed into archive " + archive_ + "!\n"
+          : "1 Dateien in Archivdatei " + archive_ + " gepackt!\n",
        ""},
       {{"list", "--", "-seltsam.dat"}, 0, "3\ta.txt\n", ""},
       {{"-q", "unpack", "--", "-seltsam.dat", dest_}, 0, "", ""},
-      {{}, 2, "", UsageAfter("ordnerpack-cli: Es fehlt ein Befehl: pack, unpack oder list.\n")},
-      {{"packen"}, 2, "", UsageAfter("ordnerpack-cli: Unbekannter Befehl »packen«.\n")},
-      {{"--packen"}, 2, "", UsageAfter("ordnerpack-cli: Unbekannte Option »--packen«.\n")},
-      {{"-x", "list", "a"}, 2, "", UsageAfter("ordnerpack-cli: Unbekannte Option »-x«.\n")},
+      {{},
+       2,
+       "",
+       usage("Es fehlt ein Befehl: pack, unpack oder list.",
+             "A command is missing: pack, unpack or list.")},
+      {{"packen"}, 2, "", usage("Unbekannter Befehl »packen«.", "Unknown command “packen”.")},
+      {{"--packen"}, 2, "", usage("Unbekannte Option »--packen«.", "Unknown option “--packen”.")},
+      {{"-x", "list", "a"}, 2, "", usage("Unbekannte Option »-x«.", "Unknown option “-x”.")},
       {{"pack", "--mask"},
        2,
        "",
-       UsageAfter("ordnerpack-cli: Die Option »--mask« braucht einen Wert.\n")},
+       usage("Die Option »--mask« braucht einen Wert.", "The option “--mask” needs a value.")},
       {{"pack", source_},
        2,
        "",
-       UsageAfter("ordnerpack-cli: »pack« erwartet ORDNER und ARCHIV.\n")},
+       usage("»pack« erwartet ORDNER und ARCHIV.", "“pack” expects FOLDER and ARCHIVE.")},
       {{"unpack", archive_},
        2,
        "",
-       UsageAfter("ordnerpack-cli: »unpack« erwartet ARCHIV und ORDNER.\n")},
-      {{"list", "a", "b"}, 2, "", UsageAfter("ordnerpack-cli: »list« erwartet ARCHIV.\n")},
+       usage("»unpack« erwartet ARCHIV und ORDNER.", "“unpack” expects ARCHIVE and FOLDER.")},
+      {{"list", "a", "b"}, 2, "", usage("»list« erwartet ARCHIV.", "“list” expects ARCHIVE.")},
       {{"list", "-m", "*", archive_},
        2,
        "",
-       UsageAfter("ordnerpack-cli: Die Option »--mask« gilt nur für »pack«.\n")},
+       usage("Die Option »--mask« gilt nur für »pack«.",
+             "The option “--mask” applies only to “pack”.")},
       {{"list", "fehlt.dat"},
        1,
        "",
-       "ordnerpack-cli: Die Archivdatei »fehlt.dat« kann nicht gelesen werden: Datei oder "
-       "Verzeichnis nicht gefunden.\n"},
-      {{"unpack", "fehlt.dat", dest_}, 1, "", "ordnerpack-cli: Das Archiv existiert nicht!\n"},
+       en ? "ordnerpack-cli: The archive file “fehlt.dat” cannot be read: No such file or "
+            "folder.\n"
+          : "ordnerpack-cli: Die Archivdatei »fehlt.dat« kann nicht gelesen werden: Datei oder "
+            "Verzeichnis nicht gefunden.\n"},
+      {{"unpack", "fehlt.dat", dest_},
+       1,
+       "",
+       en ? "ordnerpack-cli: The archive does not exist!\n"
+          : "ordnerpack-cli: Das Archiv existiert nicht!\n"},
   };
   ChildOptions in_tmp;
   in_tmp.working_folder = tmp_.path();
+  in_tmp.locale = language.locale;
+  in_tmp.language = language.language_variable;
   for (const auto& c : cases) {
     std::string title;
     for (const auto& a : c.args) title += a + " ";
@@ -119,6 +171,53 @@ TEST_F(CliConventionsTest, OptionsMessagesAndExitStatuses) {
     EXPECT_TRUE(EveryLineStartsWithTheProgramName(run.err));
   }
   EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "abc");
+}
+
+// German under C, POSIX and German locales, English under English ones;
+// LANGUAGE goes first as gettext has it, except under C and POSIX.
+INSTANTIATE_TEST_SUITE_P(Locales, CliLanguageTest,
+                         ::testing::Values(Language{"C.UTF-8", "", false},
+                                           Language{"de_DE.UTF-8", "", false},
+                                           Language{"en_US.UTF-8", "", true},
+                                           Language{"C", "en", false}, Language{"POSIX", "", false},
+                                           Language{"de_AT.UTF-8", "en", true},
+                                           Language{"fr_FR.UTF-8", "", false}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                           std::string name = info.param.locale;
+                           if (*info.param.language_variable != '\0')
+                             name += "_LANGUAGE_" + std::string(info.param.language_variable);
+                           for (char& c : name) {
+                             if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+                           }
+                           return name;
+                         });
+
+TEST_F(CliConventionsTest, NoGermanWordReachesAnEnglishUser) {
+  WriteFile(source_ + "/a.txt", "abc");
+  std::string said;
+  for (const Language& language :
+       {Language{"en_US.UTF-8", "", true}, Language{"de_AT.UTF-8", "en", true}}) {
+    ChildOptions options;
+    options.locale = language.locale;
+    options.language = language.language_variable;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"},
+                                               {"--version"},
+                                               {"pack", source_, archive_},
+                                               {"unpack", archive_, dest_},
+                                               {"list", archive_},
+                                               {"pack", "-m", "a/b", source_, archive_},
+                                               {"unpack", archive_, tmp_ / "nirgends"},
+                                               {"list", tmp_ / "nirgends.dat"},
+                                               {"unpack", "-", dest_}}) {
+      const CliRun run = Cli(args, options);
+      said += run.out + run.err;
+    }
+  }
+  for (const char* german :
+       {"Datei", "Archiv", "Ordner", "Aufruf", "nicht", "»", "ä", "ö", "ü", "Lizenz", "wird"}) {
+    EXPECT_EQ(said.find(german), std::string::npos) << german << " in:\n" << said;
+  }
 }
 
 TEST_F(CliConventionsTest, HelpAndVersionSayWhatTheyShould) {
@@ -149,8 +248,8 @@ TEST_F(CliConventionsTest, ArchivesAreNeitherWrittenToNorReadFromATerminal) {
     // script(1) gives the program a terminal for its standard streams.
     const std::string command =
         std::string(ORDNERPACK_CLI) + " " + arguments + "; echo $? >" + (io_ / "status");
-    const std::string script =
-        "script -qec '" + command + "' /dev/null >" + (io_ / "tty") + " 2>&1 </dev/null";
+    const std::string script = testing::InLocale() + "script -qec '" + command + "' /dev/null >" +
+                               (io_ / "tty") + " 2>&1 </dev/null";
     ASSERT_EQ(std::system(script.c_str()), 0);
     EXPECT_EQ(ReadFile(io_ / "status"), "2\n");
     EXPECT_NE(ReadFile(io_ / "tty").find(message), std::string::npos) << ReadFile(io_ / "tty");
