@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/files/translate.h"
+#include "platform/ui/language.h"
 #include "platform/ui/user_dialogs.h"
 
 namespace {
@@ -27,9 +29,13 @@ class FreshSettings : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The window speaks German unless a test asks for another language.
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ::unsetenv("LANGUAGE");
+  ordnerpack::UseUserLanguage();
   QApplication app(argc, argv);
   QApplication::setApplicationName(ordnerpack::ApplicationTitle());
-  ordnerpack::InstallGermanTranslation();
+  ordnerpack::InstallQtTranslation();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
   return RUN_ALL_TESTS();

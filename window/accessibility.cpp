@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "platform/ui/language.h"
 #include "window/clickable_label.h"
 #include "window/progress_box.h"
 #include "window/web_link.h"
@@ -26,7 +27,8 @@ class ProgressBoxAccessible : public QAccessibleWidget, public QAccessibleValueI
   }
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
-      return QStringLiteral("Fortschritt");
+      // TRANSLATORS: the progress bar's name for screen readers.
+      return QTr("Fortschritt");
     }
     if (t == QAccessible::Value) return QString::number(Box()->Value());
     return QAccessibleWidget::text(t);

@@ -29,6 +29,7 @@
 #include "ordnerpack/version.h"
 #include "platform/files/codepage.h"
 #include "platform/files/stop_signals.h"
+#include "platform/ui/language.h"
 #include "platform/ui/user_dialogs.h"
 #include "window/accessibility.h"
 #include "window/bFolder.h"
@@ -83,26 +84,31 @@ std::string ToNative(const QString& path) { return QFile::encodeName(path).toStd
 QString Shown(const QString& path) { return QString::fromStdString(DisplayName(ToNative(path))); }
 
 QString PackStoppedText(const QString& sArchiv) {
-  const QString start = QStringLiteral("Das Packen wurde abgebrochen. ");
+  // TRANSLATORS: after a stopped pack; %1 is the archive file's path.
   if (QFileInfo::exists(sArchiv)) {
-    return start + QStringLiteral("Es wurde kein neues Archiv geschrieben; die Archivdatei ") +
-           Shown(sArchiv) + QStringLiteral(" ist unverändert.");
+    return QTr("Das Packen wurde abgebrochen. Es wurde kein neues Archiv geschrieben; die "
+               "Archivdatei %1 ist unverändert.")
+        .arg(Shown(sArchiv));
   }
-  return start + QStringLiteral("Die Archivdatei ") + Shown(sArchiv) +
-         QStringLiteral(" wurde nicht geschrieben.");
+  // TRANSLATORS: after a stopped pack; %1 is the archive file's path.
+  return QTr("Das Packen wurde abgebrochen. Die Archivdatei %1 wurde nicht geschrieben.")
+      .arg(Shown(sArchiv));
 }
 
 QString UnpackStoppedText(const WindowProgress& run, const QString& sDestDir) {
-  const QString start = QStringLiteral("Das Entpacken wurde abgebrochen. ");
   const QString folder = Shown(sDestDir);
   // Stopped inside the first file: nothing was finished, and nothing counted.
   if (run.FilesDone() == 0) {
-    return start + QStringLiteral("Es wurde keine Datei nach ") + folder +
-           QStringLiteral(" geschrieben.");
+    // TRANSLATORS: after a stopped unpack; %1 is the destination folder.
+    return QTr("Das Entpacken wurde abgebrochen. Es wurde keine Datei nach %1 geschrieben.")
+        .arg(folder);
   }
-  return start + QString::number(run.FilesDone()) + QStringLiteral(" von ") +
-         QString::number(run.FilesTotal()) + QStringLiteral(" Dateien wurden nach ") + folder +
-         QStringLiteral(" geschrieben.");
+  // TRANSLATORS: after a stopped unpack; %1 files of %2 were written into the
+  // folder %3.
+  return QTrN("Das Entpacken wurde abgebrochen. %1 von %2 Dateien wurden nach %3 geschrieben.",
+              "Das Entpacken wurde abgebrochen. %1 von %2 Dateien wurden nach %3 geschrieben.",
+              static_cast<unsigned long>(run.FilesTotal()))
+      .arg(QString::number(run.FilesDone()), QString::number(run.FilesTotal()), folder);
 }
 
 }  // namespace
@@ -113,7 +119,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   // The designed light look, whatever the desktop's theme: its colours are
   // chosen for a light face and lose their contrast on a dark one.
   setPalette(LightPalette());
-  setWindowTitle(QStringLiteral("Eigene Datei-Archive erstellen"));
+  // TRANSLATORS: the window's caption, repeated as its heading.
+  setWindowTitle(QTr("Eigene Datei-Archive erstellen"));
   setWindowIcon(QIcon(QStringLiteral(":/ordnerpack.png")));
   setFont(WindowFont(8.25));
   move(Px(2325), Px(1140));
@@ -137,33 +144,39 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
 Form1::~Form1() = default;
 
 void Form1::CreateControls() {
-  Label1[0] = MakeLabel(this, QStringLiteral("Ordnerpack – Packen & Entpacken leicht gemacht"));
+  Label1[0] = MakeLabel(this, QTr("Ordnerpack – Packen & Entpacken leicht gemacht"));
   Label1[0]->setFont(WindowFont(11.25, true));
-  Label1[1] = MakeLabel(this, QStringLiteral("Freie Werkzeuge für eigene Datei-Archive"));
+  Label1[1] = MakeLabel(this, QTr("Freie Werkzeuge für eigene Datei-Archive"));
   Label1[1]->setFont(WindowFont(9, true));
-  Label1[2] = MakeLabel(this, QStringLiteral("Eigene Datei-Archive erstellen"));
+  Label1[2] = MakeLabel(this, QTr("Eigene Datei-Archive erstellen"));
   Label1[2]->setFont(WindowFont(9, true, true));
   SetTextColor(Label1[2], QColor(0x00, 0x80, 0x80));
   for (auto* label : Label1) label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-  Label2[0] = MakeLabel(this, QStringLiteral("Wählen Sie hier ein Verzeichnis aus:"));
+  // TRANSLATORS: the label above the folder field.
+  Label2[0] = MakeLabel(this, QTr("Wählen Sie hier ein Verzeichnis aus:"));
   txtOrdner = new QLineEdit(this);
   txtOrdner->setReadOnly(true);
   cmdOrdner = new QPushButton(this);
   cmdOrdner->setIcon(QIcon(QStringLiteral(":/folder.png")));
   cmdOrdner->setIconSize(QSize(16, 16));
-  cmdOrdner->setToolTip(QStringLiteral("Verzeichnis auswählen"));
-  cmdOrdner->setAccessibleName(QStringLiteral("Verzeichnis auswählen"));
+  // TRANSLATORS: tooltip and accessible name of the folder button.
+  cmdOrdner->setToolTip(QTr("Verzeichnis auswählen"));
+  cmdOrdner->setAccessibleName(QTr("Verzeichnis auswählen"));
 
-  Label2[1] = MakeLabel(this, QStringLiteral("Datei-Maske:"));
+  // TRANSLATORS: the label above the file mask field ("*.*").
+  Label2[1] = MakeLabel(this, QTr("Datei-Maske:"));
   cmbPattern = new QComboBox(this);
   cmbPattern->setEditable(true);
   cmbPattern->setInsertPolicy(QComboBox::NoInsert);
-  cmdMakeArchiv = new QPushButton(QStringLiteral("Archivdatei erstellen"), this);
+  // TRANSLATORS: button that packs the folder into an archive file.
+  cmdMakeArchiv = new QPushButton(QTr("Archivdatei erstellen"), this);
   cmdMakeArchiv->setEnabled(false);
-  cmdExtractArchiv = new QPushButton(QStringLiteral("Archiv entpacken"), this);
+  // TRANSLATORS: button that unpacks an archive file.
+  cmdExtractArchiv = new QPushButton(QTr("Archiv entpacken"), this);
 
-  Frame1 = new StatusFrame(QStringLiteral("Status"), this);
+  // TRANSLATORS: caption of the frame around the progress bar.
+  Frame1 = new StatusFrame(QTr("Status"), this);
   picProgress = new ProgressBox(Frame1);
   picProgress->hide();
 
@@ -171,15 +184,15 @@ void Form1::CreateControls() {
   Image3->setPixmap(QPixmap(QStringLiteral(":/logo.gif")));
   Image3->setCursor(Qt::PointingHandCursor);
   Image3->setToolTip(QString::fromUtf8(kWebAddress));
-  Image3->setAccessibleName(QStringLiteral("Logo von Ordnerpack"));
-  lblCopyright[0] = MakeLabel(this, QStringLiteral("© 2026 Ordnerpack-Projekt & Mitwirkende"));
+  Image3->setAccessibleName(QTr("Logo von Ordnerpack"));
+  lblCopyright[0] = MakeLabel(this, QTr("© 2026 Ordnerpack-Projekt & Mitwirkende"));
   lblURL = new ClickableLabel(QString::fromUtf8(kWebAddress), this);
   lblURL->setTextFormat(Qt::PlainText);
   lblURL->setFont(WindowFont(8.25, true, true));
   SetTextColor(lblURL, QColor(0x00, 0x00, 0x80));
   lblURL->setCursor(Qt::PointingHandCursor);
   lblURL->setFocusPolicy(Qt::TabFocus);  // reached with Tab, opened with Enter or Space
-  lblCopyright[1] = MakeLabel(this, QStringLiteral("Freie Software"));
+  lblCopyright[1] = MakeLabel(this, QTr("Freie Software"));
 }
 
 void Form1::PlaceControls() {
@@ -249,7 +262,8 @@ void Form1::txtOrdner_Change() { cmdMakeArchiv->setEnabled(!txtOrdner->text().is
 
 void Form1::cmdOrdner_Click() {
   if (IsBusy()) return;
-  const QString folder = ChooseFolder(QStringLiteral("Wählen Sie das Verzeichnis aus:"), this,
+  // TRANSLATORS: prompt of the folder chooser for the folder to pack.
+  const QString folder = ChooseFolder(QTr("Wählen Sie das Verzeichnis aus:"), this,
                                       choices_.Folder(RememberedChoices::Place::kSource));
   if (folder.isEmpty()) return;
   txtOrdner->setText(folder);
@@ -259,7 +273,9 @@ void Form1::cmdOrdner_Click() {
 void Form1::cmdMakeArchiv_Click() {
   if (IsBusy()) return;
   CommonDialog1.CancelError = true;
-  CommonDialog1.Filter = QStringLiteral("Archiv (*.dat)|*.dat");
+  // TRANSLATORS: file type filter of the save dialog: the description, a
+  // bar, then the mask, which stays as it is.
+  CommonDialog1.Filter = QTr("Archiv (*.dat)|*.dat");
   CommonDialog1.DefaultExt = QStringLiteral(".dat");
   if (!CommonDialog1.ShowSave()) return;
   const QString sArchiv = CommonDialog1.FileName;
@@ -279,7 +295,9 @@ void Form1::cmdMakeArchiv_Click() {
 void Form1::cmdExtractArchiv_Click() {
   if (IsBusy()) return;
   CommonDialog1.CancelError = true;
-  CommonDialog1.Filter = QStringLiteral("Archiv-Datei (*.dat)|*.dat");
+  // TRANSLATORS: file type filter of the open dialog: the description, a
+  // bar, then the mask, which stays as it is.
+  CommonDialog1.Filter = QTr("Archiv-Datei (*.dat)|*.dat");
   if (!CommonDialog1.ShowOpen()) return;
   RememberArchiveFolder(CommonDialog1.FileName);
   UnpackArchive(CommonDialog1.FileName);
@@ -290,7 +308,8 @@ void Form1::UnpackArchive(const QString& sArchiv) {
   QString start = choices_.Folder(RememberedChoices::Place::kDestination);
   if (start.isEmpty()) start = QFileInfo(sArchiv).absolutePath();
   const QString sDestDir =
-      ChooseFolder(QStringLiteral("Bitte Ziel-Verzeichnis auswählen:"), this, start);
+      // TRANSLATORS: prompt of the folder chooser for the unpack destination.
+      ChooseFolder(QTr("Bitte Ziel-Verzeichnis auswählen:"), this, start);
   if (sDestDir.isEmpty()) return;
   choices_.SetFolder(RememberedChoices::Place::kDestination, sDestDir);
   const auto count = RunArchiveOperation(
@@ -310,15 +329,20 @@ void Form1::RememberArchiveFolder(const QString& sArchiv) {
 void Form1::OpenArguments(const QStringList& paths) {
   if (paths.isEmpty()) return;
   if (paths.size() > 1) {
-    ShowMessage(QStringLiteral("Es wurden ") + QString::number(paths.size()) +
-                    QStringLiteral(" Ordner oder Dateien angegeben; Ordnerpack öffnet nur einen "
-                                   "Ordner oder eine Archivdatei."),
+    // TRANSLATORS: %1 is the number of paths given on the command line, at
+    // least 2.
+    ShowMessage(QTrN("Es wurden %1 Ordner oder Dateien angegeben; Ordnerpack öffnet nur einen "
+                     "Ordner oder eine Archivdatei.",
+                     "Es wurden %1 Ordner oder Dateien angegeben; Ordnerpack öffnet nur einen "
+                     "Ordner oder eine Archivdatei.",
+                     static_cast<unsigned long>(paths.size()))
+                    .arg(paths.size()),
                 MessageIcon::Critical);
     return;
   }
   if (!QFileInfo::exists(paths[0])) {
-    ShowMessage(QStringLiteral("Der Ordner oder die Datei »") + paths[0] +
-                    QStringLiteral("« existiert nicht."),
+    // TRANSLATORS: %1 is the path given on the command line.
+    ShowMessage(QTr("Der Ordner oder die Datei »%1« existiert nicht.").arg(paths[0]),
                 MessageIcon::Critical);
     return;
   }
@@ -356,7 +380,7 @@ std::optional<std::int32_t> Form1::RunArchiveOperation(
   } catch (const CancelledError&) {
     stopped = true;
   } catch (const std::bad_alloc&) {
-    failure = QStringLiteral("Für diesen Vorgang reicht der Arbeitsspeicher nicht aus.");
+    failure = QTr("Für diesen Vorgang reicht der Arbeitsspeicher nicht aus.");
   } catch (const std::exception& e) {
     failure = QString::fromStdString(e.what());
   }
@@ -398,8 +422,7 @@ bool Form1::ConfirmStop() {
   if (run_ == nullptr || asking_to_stop_) return false;
   asking_to_stop_ = true;
   // The run waits while the question is open: this is one of its turns.
-  const bool stop =
-      CurrentDialogs().Question(this, QStringLiteral("Der Vorgang läuft noch. Abbrechen?"));
+  const bool stop = CurrentDialogs().Question(this, QTr("Der Vorgang läuft noch. Abbrechen?"));
   asking_to_stop_ = false;
   if (stop && run_ != nullptr) run_->RequestStop();
   return stop && run_ != nullptr;

@@ -12,7 +12,9 @@
 
 #include "ordnerpack/version.h"
 #include "platform/files/stop_signals.h"
+#include "platform/files/translate.h"
 #include "platform/ui/display_check.h"
+#include "platform/ui/language.h"
 #include "platform/ui/user_dialogs.h"
 #include "window/form1.h"
 
@@ -21,7 +23,9 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-const char kHelpText[] =
+// TRANSLATORS: the window program's answer to --help; options and program
+// names stay as they are, the upper-case words are the operands.
+constexpr const char* kHelpText = ordnerpack::TrNoop(
     "Aufruf: ordnerpack [OPTION] [ORDNER | ARCHIV]\n"
     "\n"
     "Packt die Dateien eines Ordners in eine .dat-Archivdatei und entpackt sie wieder,\n"
@@ -34,30 +38,30 @@ const char kHelpText[] =
     "  -h, --help     zeigt diese Hilfe an und endet.\n"
     "  -V, --version  zeigt Version und Lizenz an und endet.\n"
     "\n"
-    "Ohne Bildschirm arbeitet die Befehlszeile: ordnerpack-cli --help\n";
+    "Ohne Bildschirm arbeitet die Befehlszeile: ordnerpack-cli --help\n");
 
-const char kNoScreenText[] =
+constexpr const char* kNoScreenText = ordnerpack::TrNoop(
     "ordnerpack: Es wurde kein Bildschirm gefunden, auf dem sich das Fenster öffnen lässt.\n"
-    "Ohne Bildschirm arbeitet die Befehlszeile: ordnerpack-cli --help\n";
+    "Ohne Bildschirm arbeitet die Befehlszeile: ordnerpack-cli --help\n");
 
 // Writes `text` to stdout; a failed write (a full disk, a closed pipe) is a
 // failure with a message, not a silent success.
 int Answer(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("ordnerpack: Die Ausgabe lässt sich nicht schreiben.\n", stderr);
+    std::fputs(ordnerpack::Tr("ordnerpack: Die Ausgabe lässt sich nicht schreiben.\n"), stderr);
     return kFailed;
   }
   return 0;
 }
 
 [[noreturn]] void NoScreen() {
-  std::fputs(kNoScreenText, stderr);
+  std::fputs(ordnerpack::Tr(kNoScreenText), stderr);
   std::fflush(stderr);
   ::_exit(kFailed);
 }
 
 // While Qt starts, its fatal messages mean that no screen could be used:
-// they end the program with the German message instead of a core dump, and
+// they end the program with the program's own message instead of a core dump, and
 // its lines about the failed connection are not shown. Anything else Qt says
 // meanwhile is passed on once it has started.
 std::vector<std::pair<QtMsgType, QString>>* g_held = nullptr;
@@ -87,17 +91,18 @@ void ReleaseStartupMessages() {
 void AddOptions(QCommandLineParser& parser) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
   parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
-                                      QStringLiteral("zeigt diese Hilfe an")));
+                                      ordnerpack::QTr("zeigt diese Hilfe an")));
   parser.addOption(QCommandLineOption({QStringLiteral("V"), QStringLiteral("version")},
-                                      QStringLiteral("zeigt Version und Lizenz an")));
+                                      ordnerpack::QTr("zeigt Version und Lizenz an")));
   parser.addPositionalArgument(
       QStringLiteral("ORDNER|ARCHIV"),
-      QStringLiteral("der Ordner zum Packen oder das Archiv zum Entpacken"));
+      ordnerpack::QTr("der Ordner zum Packen oder das Archiv zum Entpacken"));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  ordnerpack::UseUserLanguage();
   std::vector<std::string> arguments(argv, argv + argc);
   QStringList qt_arguments;
   for (const auto& argument : arguments) qt_arguments << QString::fromLocal8Bit(argument.c_str());
@@ -107,10 +112,10 @@ int main(int argc, char** argv) {
   QCommandLineParser early;
   AddOptions(early);
   early.parse(qt_arguments);
-  if (early.isSet(QStringLiteral("help"))) return Answer(kHelpText);
+  if (early.isSet(QStringLiteral("help"))) return Answer(ordnerpack::Tr(kHelpText));
   if (early.isSet(QStringLiteral("version"))) {
     return Answer(std::string("ordnerpack ") + ordnerpack::kVersion + "\n" +
-                  ordnerpack::kLicenceText);
+                  ordnerpack::Tr(ordnerpack::kLicenceText));
   }
 
   if (!ordnerpack::ScreenReachable(arguments)) NoScreen();
@@ -126,16 +131,19 @@ int main(int argc, char** argv) {
   if (!parser.parse(QApplication::arguments())) {
     const QString name = parser.unknownOptionNames().value(0);
     const QString shown = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-    std::fprintf(stderr, "ordnerpack: %s\n%s",
-                 ("Unbekannte Option »" + shown + "«.").toLocal8Bit().constData(),
-                 "Aufruf: ordnerpack [OPTION] [ORDNER | ARCHIV]; mehr mit ordnerpack --help\n");
+    // TRANSLATORS: %1 is the option as given, such as -x or --packen.
+    std::fprintf(
+        stderr, "ordnerpack: %s\n%s",
+        ordnerpack::QTr("Unbekannte Option »%1«.").arg(shown).toLocal8Bit().constData(),
+        ordnerpack::Tr(
+            "Aufruf: ordnerpack [OPTION] [ORDNER | ARCHIV]; mehr mit ordnerpack --help\n"));
     return kUsage;
   }
 
   QApplication::setApplicationName(ordnerpack::ApplicationTitle());
   QApplication::setOrganizationName(QStringLiteral("Ordnerpack"));
   QApplication::setDesktopFileName(QString::fromUtf8(ordnerpack::kApplicationId));
-  ordnerpack::InstallGermanTranslation();
+  ordnerpack::InstallQtTranslation();
 
   ordnerpack::Form1 form;
   form.show();

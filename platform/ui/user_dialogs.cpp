@@ -8,12 +8,10 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
-#include <QTranslator>
 #include <QTreeView>
 
 namespace ordnerpack {
@@ -27,7 +25,7 @@ constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
 
 // Qt's file list formats sizes and dates in the system's locale, which may be
-// C; this shows them in the program's own (German) locale instead.
+// C; this shows them in the program's own locale (QLocale's default) instead.
 class LocalFileDetails : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
@@ -144,17 +142,6 @@ UserDialogs& CurrentDialogs() {
 }
 
 void SetCurrentDialogs(UserDialogs* dialogs) { g_override = dialogs; }
-
-bool InstallGermanTranslation() {
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  auto* translator = new QTranslator(QCoreApplication::instance());
-  if (!translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    delete translator;
-    return false;
-  }
-  return QCoreApplication::installTranslator(translator);
-}
 
 QString ApplicationTitle() { return QStringLiteral("Ordnerpack"); }
 

@@ -55,12 +55,6 @@ UserDialogs& CurrentDialogs();
 // Replaces the dialogs (nullptr restores Qt's); the caller keeps ownership.
 void SetCurrentDialogs(UserDialogs* dialogs);
 
-// German for the whole program, whatever the system's locale: numbers and
-// dates (QLocale's default) and Qt's own texts, so that its dialogs read
-// "Abbrechen", "Speichern", "Öffnen". False when Qt's translation is not
-// installed; the locale is German all the same.
-bool InstallGermanTranslation();
-
 // The application's title, which every message box carries.
 QString ApplicationTitle();
 
