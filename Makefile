@@ -49,9 +49,10 @@ bench: build
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@bash bench/run.sh
 
+# The window's picture; SCREENSHOT_LOCALE=en_US.UTF-8 takes it in English.
 screenshot: build
 	@sh scripts/install-deps.sh screenshot
-	@bash scripts/screenshot.sh
+	@SCREENSHOT_LOCALE="$(SCREENSHOT_LOCALE)" bash scripts/screenshot.sh
 
 format:
 	@sh scripts/install-deps.sh lint

@@ -1,13 +1,24 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real window on a virtual X screen (Xvfb) and saves a picture of
-# it, found by its window id, as docs/screenshot.png.
-#   scripts/screenshot.sh [BUILD_DIR] [OUTPUT]
+# it, found by its window id, as docs/screenshot.png (German) or
+# docs/screenshot-LL.png for another language LL.
+#   [SCREENSHOT_LOCALE=LOCALE] scripts/screenshot.sh [BUILD_DIR] [OUTPUT]
+# LOCALE is the window's locale, C.UTF-8 (German) unless given, for example
+# en_US.UTF-8.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BIN="$(realpath "${1:-build}")/bin"
-OUT="${2:-docs/screenshot.png}"
-TITLE="Eigene Datei-Archive erstellen"
+BUILD="$(realpath "${1:-build}")"
+BIN="$BUILD/bin"
+LOCALE="${SCREENSHOT_LOCALE:-C.UTF-8}"
+case $LOCALE in
+  C | C.* | POSIX | de | de_*) LL="" ;;
+  *) LL="-${LOCALE%%[_.@]*}" ;;
+esac
+OUT="${2:-docs/screenshot$LL.png}"
+# The caption in the window's language, from the build's catalog.
+TITLE="$(env -u LANGUAGE LC_ALL="$LOCALE" TEXTDOMAINDIR="$BUILD/share/locale" \
+  gettext -d ordnerpack "Eigene Datei-Archive erstellen")"
 
 # Xvfb for the screen, xwininfo (x11-utils) to find the window.
 sh scripts/install-deps.sh screenshot
@@ -31,7 +42,7 @@ trap stop EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
 
 # Settings of its own, so that no remembered mask shows up in the picture.
-XDG_CONFIG_HOME="$(mktemp -d)" "$BIN/ordnerpack" &
+XDG_CONFIG_HOME="$(mktemp -d)" env -u LANGUAGE LC_ALL="$LOCALE" "$BIN/ordnerpack" &
 APP=$!
 
 WINDOW=""

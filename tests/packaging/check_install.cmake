@@ -20,7 +20,8 @@ set(expected
     share/icons/hicolor/scalable/apps/${APP_ID}.svg
     ${COMPLETION_DIR}/ordnerpack-cli
     share/doc/ordnerpack/copyright
-    share/doc/ordnerpack/changelog.gz)
+    share/doc/ordnerpack/changelog.gz
+    share/locale/en/LC_MESSAGES/ordnerpack.mo)
 set(sizes 16 22 24 32 48 64 128 256)
 foreach(size IN LISTS sizes)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
@@ -37,6 +38,30 @@ foreach(path IN LISTS expected)
     list(APPEND problems "missing: ${path}")
   endif()
 endforeach()
+
+# The installed program finds the installed catalog, wherever the prefix is.
+execute_process(COMMAND env -u LANGUAGE LC_ALL=en_US.UTF-8 ${root}/bin/ordnerpack-cli --help
+                OUTPUT_VARIABLE help)
+if(NOT help MATCHES "^Usage:")
+  list(APPEND problems "the installed ordnerpack-cli ignores its English catalog")
+endif()
+# man picks the German pages under a German locale, the English ones else.
+find_program(MAN man)
+if(WITH_MAN AND MAN)
+  foreach(case "de_DE.UTF-8|man/de/man1" "en_US.UTF-8|man/man1" "C.UTF-8|man/man1")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 locale)
+    list(GET case 1 dir)
+    # MANPATH as a user sets it: man looks in its language folders first
+    # (with -M it would not).
+    execute_process(COMMAND env -u LANGUAGE LC_ALL=${locale} MANPATH=${root}/share/man ${MAN} -w
+                            ordnerpack-cli
+                    OUTPUT_VARIABLE page OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT page STREQUAL "${root}/share/${dir}/ordnerpack-cli.1.gz")
+      list(APPEND problems "under ${locale} man finds \"${page}\", not ${dir}")
+    endif()
+  endforeach()
+endif()
 
 # A PNG's width and height stand at bytes 16 to 23, big-endian.
 foreach(size IN LISTS sizes)
