@@ -114,6 +114,24 @@ TEST_F(WindowProgramTest, WithoutAScreenItSaysSoInGermanAndEndsWithStatusOne) {
   }
 }
 
+TEST_F(WindowProgramTest, UnderAnEnglishLocaleHelpVersionAndTheScreenMessageAreEnglish) {
+  std::vector<std::string> env = BareEnvironment();
+  env.emplace_back("LC_ALL=en_US.UTF-8");
+  std::string said;
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"--version"}, {}}) {
+    const ProgramRun run = RunProgram(args, env);
+    said += run.out + run.err;
+  }
+  EXPECT_EQ(said.rfind("Usage: ordnerpack [OPTION] [FOLDER | ARCHIVE]\n", 0), 0u) << said;
+  EXPECT_NE(said.find("License GPL-3.0-or-later"), std::string::npos) << said;
+  EXPECT_NE(said.find("ordnerpack: No screen was found"), std::string::npos) << said;
+  for (const char* german :
+       {"Aufruf", "Ordner", "ORDNER", "Archiv", "ARCHIV", "Lizenz", "nicht", "ä", "ö", "ü"}) {
+    EXPECT_EQ(said.find(german), std::string::npos) << german << " in:\n" << said;
+  }
+}
+
 TEST_F(WindowProgramTest, HelpAndVersionAnswerWithoutAScreen) {
   const std::string version = std::string("ordnerpack ") + kVersion + "\n" + kLicenceText;
   const std::pair<std::vector<std::string>, std::string> cases[] = {
