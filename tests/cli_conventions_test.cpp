@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -214,10 +215,10 @@ TEST_F(CliConventionsTest, NoGermanWordReachesAnEnglishUser) {
       said += run.out + run.err;
     }
   }
-  for (const char* german :
-       {"Datei", "Archiv", "Ordner", "Aufruf", "nicht", "»", "ä", "ö", "ü", "Lizenz", "wird"}) {
-    EXPECT_EQ(said.find(german), std::string::npos) << german << " in:\n" << said;
-  }
+  const std::regex german(
+      "\\b(Datei|Dateien|Archiv|Archivdatei|Ordner|ORDNER|ARCHIV|MASKE|Aufruf|nicht|Lizenz|wird)"
+      "\\b|ä|ö|ü|ß|»|«");
+  EXPECT_FALSE(std::regex_search(said, german)) << said;
 }
 
 TEST_F(CliConventionsTest, HelpAndVersionSayWhatTheyShould) {

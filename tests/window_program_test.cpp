@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -126,10 +127,8 @@ TEST_F(WindowProgramTest, UnderAnEnglishLocaleHelpVersionAndTheScreenMessageAreE
   EXPECT_EQ(said.rfind("Usage: ordnerpack [OPTION] [FOLDER | ARCHIVE]\n", 0), 0u) << said;
   EXPECT_NE(said.find("License GPL-3.0-or-later"), std::string::npos) << said;
   EXPECT_NE(said.find("ordnerpack: No screen was found"), std::string::npos) << said;
-  for (const char* german :
-       {"Aufruf", "Ordner", "ORDNER", "Archiv", "ARCHIV", "Lizenz", "nicht", "ä", "ö", "ü"}) {
-    EXPECT_EQ(said.find(german), std::string::npos) << german << " in:\n" << said;
-  }
+  const std::regex german("\\b(Aufruf|Ordner|ORDNER|Archiv|ARCHIV|Lizenz|nicht)\\b|ä|ö|ü|ß|»");
+  EXPECT_FALSE(std::regex_search(said, german)) << said;
 }
 
 TEST_F(WindowProgramTest, HelpAndVersionAnswerWithoutAScreen) {
