@@ -53,9 +53,9 @@ void CheckNames(const NameList& names, const std::string& folder) {
   }
   if (offending == 0) return;
   if (offending == 1) throw Error(single);
-  // TRANSLATORS: %1 is the number of file names, at least 2; the names and
-  // their reasons follow on lines of their own.
   std::string message =
+      // TRANSLATORS: %1 is the number of file names, at least 2; the names and their reasons
+      // follow on lines of their own.
       Format(TrN("%1 Dateiname lässt sich nicht in einem Archiv speichern; das Archiv wurde nicht "
                  "geschrieben:",
                  "%1 Dateinamen lassen sich nicht in einem Archiv speichern; das Archiv wurde "
@@ -75,6 +75,8 @@ void PackFile(const Directory& source, const std::string& folder, const std::str
               const std::string& stored_name, ArchiveWriter& writer,
               const BlockHook& between_blocks) {
   const std::string file = folder + name;
+  // TRANSLATORS: the start of messages about a file to pack, as in "Die Datei »a.txt« kann
+  // nicht gelesen werden".
   InputFile in = InputFile::OpenPlain(source, name, file, TrNoop("Die Datei"));
   const std::int64_t size = *in.size();
   if (size > kMaxContentLength) {
@@ -94,8 +96,8 @@ NameList ListAndCheck(const std::string& folder, const std::string& sPattern,
   NameList names = ListPlainFiles(folder, mask, archive);
   CheckNames(names, folder);
   if (names.size() > static_cast<std::uint64_t>(kMaxEntryCount)) {
-    // TRANSLATORS: %1 is the folder's quoted name.
     throw Error(
+        // TRANSLATORS: %1 is the folder's quoted name.
         Format(Tr("Der Ordner %1 enthält zu viele Dateien."), {Quoted(DisplayName(folder))}));
   }
   return names;

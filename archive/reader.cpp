@@ -26,9 +26,9 @@ void ArchiveReader::ThrowDamaged(const std::string& what) const {
 }
 
 std::string ArchiveReader::EntryLabel(const std::string& name) const {
-  // TRANSLATORS: names an entry of an archive in messages: %1 is its
-  // number, %2 the number of entries.
   std::string label =
+      // TRANSLATORS: names an entry of an archive in messages: %1 is its number, %2 the number
+      // of entries.
       Format(Tr("Eintrag %1 von %2"), {std::to_string(number_), std::to_string(count_)});
   if (!name.empty()) label += " (" + Quoted(name) + ")";
   return label;
@@ -112,6 +112,7 @@ ArchiveEntry ArchiveReader::ReadEntryHeader(std::int32_t number) {
   const auto shown = [&name] { return DisplayName(name); };
   if (HoldsLess(kContentLengthSize)) {
     ThrowDamaged(
+        // TRANSLATORS: %1 names the entry, as in "Eintrag 3 von 5".
         Format(Tr("%1 ist unvollständig: Die Länge des Inhalts fehlt"), {EntryLabel(shown())}));
   }
   const std::int32_t content_length = DecodeInt32(Peek(kContentLengthSize));
@@ -122,9 +123,9 @@ ArchiveEntry ArchiveReader::ReadEntryHeader(std::int32_t number) {
                         {EntryLabel(shown()), std::to_string(content_length)}));
   }
   if (HoldsLess(content_length)) {
-    // TRANSLATORS: %1 names the entry, %2 is the length it gives, %3 how
-    // many bytes are left.
     ThrowDamaged(Format(
+        // TRANSLATORS: %1 names the entry, %2 is the length it gives, %3 how many bytes are
+        // left.
         Tr("Der Inhalt von %1 ist unvollständig (%2 Bytes angegeben, %3 vorhanden)"),
         {EntryLabel(shown()), std::to_string(content_length), std::to_string(*Remaining())}));
   }
@@ -183,6 +184,8 @@ void ListArchiv(InputFile& archive, const std::string& shown,
 
 void ListArchiv(const std::string& sArchiv, const std::function<void(const ListedEntry&)>& visit) {
   const std::string shown = DisplayName(sArchiv);
+  // TRANSLATORS: the start of messages about the archive file, as in "Die Archivdatei »a.dat«
+  // kann nicht gelesen werden".
   InputFile archive = InputFile::OpenPlain(sArchiv, TrNoop("Die Archivdatei"));
   ListArchiv(archive, shown, visit);
 }

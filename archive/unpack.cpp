@@ -18,6 +18,8 @@ std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::strin
                                     Progress& progress) {
   if (!IsPlainFile(sArchiv)) throw ArchiveMissingError();
   const std::string shown = DisplayName(sArchiv);
+  // TRANSLATORS: the start of messages about the archive file, as in "Die Archivdatei »a.dat«
+  // kann nicht gelesen werden".
   InputFile archive = InputFile::OpenPlain(sArchiv, TrNoop("Die Archivdatei"));
   return ExtractFilesFromInput(archive, shown, sDestDir, progress);
 }

@@ -35,14 +35,14 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 constexpr const char* kProgram = "ordnerpack-cli";
 constexpr const char* kStandardStream = "-";
-// TRANSLATORS: shown in messages in place of a file name for the standard
-// output and the standard input.
+// TRANSLATORS: shown in messages in place of a file name for the standard output.
 constexpr const char* kStandardOutputShown = ordnerpack::TrNoop("(Standardausgabe)");
+// TRANSLATORS: shown in messages in place of a file name for the standard input.
 constexpr const char* kStandardInputShown = ordnerpack::TrNoop("(Standardeingabe)");
 
-// TRANSLATORS: the answer to --help. Command names (pack, unpack, list),
-// options and "-" stay as they are; the upper-case words are the operands.
 constexpr const char* kHelpText = ordnerpack::TrNoop(
+    // TRANSLATORS: the answer to --help. Command names (pack, unpack, list), options and "-"
+    // stay as they are; the upper-case words are the operands.
     "Aufruf:\n"
     "  ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV\n"
     "  ordnerpack-cli [-q] unpack ARCHIV ORDNER\n"
@@ -86,9 +86,9 @@ void PrintError(const std::string& text) {
 
 int ReportUsage(const std::string& problem) {
   PrintError(problem);
-  // TRANSLATORS: the short usage after a wrong call; only the upper-case
-  // operands are words.
   PrintError(ordnerpack::Tr(
+      // TRANSLATORS: the short usage after a wrong call; only the upper-case operands are
+      // words.
       "Aufruf: ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV | unpack ARCHIV ORDNER | list "
       "ARCHIV"));
   PrintError(ordnerpack::Tr("Mehr dazu mit »ordnerpack-cli --help«."));
@@ -106,9 +106,9 @@ class ConsoleProgress : public ordnerpack::Progress {
 
   void FileDone(std::int32_t done, std::int32_t total) override {
     if (!show_progress_) return;
-    // TRANSLATORS: the progress line on a terminal; %1 is the number of the
-    // file just done, %2 the number of files, %3 the percentage.
     const std::string line =
+        // TRANSLATORS: the progress line on a terminal; %1 is the number of the file just done,
+        // %2 the number of files, %3 the percentage.
         ordnerpack::Format(ordnerpack::Tr("Datei %1 von %2 (%3 %)"),
                            {std::to_string(done), std::to_string(total),
                             std::to_string(ordnerpack::ProgressPercent(done, total))});
@@ -169,8 +169,8 @@ Options ParseOptions(int argc, char** argv) {
         throw UsageError(ordnerpack::Format(ordnerpack::Tr("Die Option »%1« braucht einen Wert."),
                                             {argv[optind - 1]}));
       default:
-        // TRANSLATORS: %1 is the option as given, such as -x or --packen.
         throw UsageError(
+            // TRANSLATORS: %1 is the option as given, such as -x or --packen.
             ordnerpack::Format(ordnerpack::Tr("Unbekannte Option »%1«."),
                                {optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
                                             : std::string(argv[optind - 1])}));
@@ -182,9 +182,9 @@ Options ParseOptions(int argc, char** argv) {
 
 void ExpectOperands(const std::vector<std::string>& args, std::size_t count, const char* what) {
   if (args.size() != count) {
-    // TRANSLATORS: %1 is a command (pack, unpack, list), %2 its operands,
-    // such as "ORDNER und ARCHIV".
     throw UsageError(
+        // TRANSLATORS: %1 is a command (pack, unpack, list), %2 its operands, such as "ORDNER
+        // und ARCHIV".
         ordnerpack::Format(ordnerpack::Tr("»%1« erwartet %2."), {args[0], ordnerpack::Tr(what)}));
   }
 }
@@ -233,6 +233,9 @@ ordnerpack::InputFile StandardArchiveInput() {
         "oder einer Pipe um."));
   }
   return ordnerpack::InputFile::StandardInput(ordnerpack::Tr(kStandardInputShown),
+                                              // TRANSLATORS: the start of messages about the
+                                              // archive file, as in "Die Archivdatei »a.dat«
+                                              // kann nicht gelesen werden".
                                               ordnerpack::TrNoop("Die Archivdatei"));
 }
 

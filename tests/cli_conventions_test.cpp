@@ -174,6 +174,19 @@ TEST_P(CliLanguageTest, OptionsMessagesAndExitStatuses) {
   EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "abc");
 }
 
+// "de_AT_UTF_8_LANGUAGE_en" and the like.
+std::string LanguageName(const ::testing::TestParamInfo<Language>& param_info) {
+  const Language& language = param_info.param;
+  std::string name = language.locale;
+  if (*language.language_variable != '\0') {
+    name += "_LANGUAGE_" + std::string(language.language_variable);
+  }
+  for (char& c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+  }
+  return name;
+}
+
 // German under C, POSIX and German locales, English under English ones;
 // LANGUAGE goes first as gettext has it, except under C and POSIX.
 INSTANTIATE_TEST_SUITE_P(Locales, CliLanguageTest,
@@ -183,15 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, CliLanguageTest,
                                            Language{"C", "en", false}, Language{"POSIX", "", false},
                                            Language{"de_AT.UTF-8", "en", true},
                                            Language{"fr_FR.UTF-8", "", false}),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                           std::string name = info.param.locale;
-                           if (*info.param.language_variable != '\0')
-                             name += "_LANGUAGE_" + std::string(info.param.language_variable);
-                           for (char& c : name) {
-                             if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
-                           }
-                           return name;
-                         });
+                         LanguageName);
 
 TEST_F(CliConventionsTest, NoGermanWordReachesAnEnglishUser) {
   WriteFile(source_ + "/a.txt", "abc");

@@ -84,8 +84,8 @@ std::string ToNative(const QString& path) { return QFile::encodeName(path).toStd
 QString Shown(const QString& path) { return QString::fromStdString(DisplayName(ToNative(path))); }
 
 QString PackStoppedText(const QString& sArchiv) {
-  // TRANSLATORS: after a stopped pack; %1 is the archive file's path.
   if (QFileInfo::exists(sArchiv)) {
+    // TRANSLATORS: after a stopped pack; %1 is the archive file's path.
     return QTr("Das Packen wurde abgebrochen. Es wurde kein neues Archiv geschrieben; die "
                "Archivdatei %1 ist unverändert.")
         .arg(Shown(sArchiv));
@@ -144,8 +144,10 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
 Form1::~Form1() = default;
 
 void Form1::CreateControls() {
+  // TRANSLATORS: the heading with the maker's name and tagline.
   Label1[0] = MakeLabel(this, QTr("Ordnerpack – Packen & Entpacken leicht gemacht"));
   Label1[0]->setFont(WindowFont(11.25, true));
+  // TRANSLATORS: the subtitle under the heading.
   Label1[1] = MakeLabel(this, QTr("Freie Werkzeuge für eigene Datei-Archive"));
   Label1[1]->setFont(WindowFont(9, true));
   Label1[2] = MakeLabel(this, QTr("Eigene Datei-Archive erstellen"));
@@ -184,7 +186,9 @@ void Form1::CreateControls() {
   Image3->setPixmap(QPixmap(QStringLiteral(":/logo.gif")));
   Image3->setCursor(Qt::PointingHandCursor);
   Image3->setToolTip(QString::fromUtf8(kWebAddress));
+  // TRANSLATORS: the logo's name for screen readers.
   Image3->setAccessibleName(QTr("Logo von Ordnerpack"));
+  // TRANSLATORS: the copyright line at the foot of the window.
   lblCopyright[0] = MakeLabel(this, QTr("© 2026 Ordnerpack-Projekt & Mitwirkende"));
   lblURL = new ClickableLabel(QString::fromUtf8(kWebAddress), this);
   lblURL->setTextFormat(Qt::PlainText);
@@ -192,6 +196,7 @@ void Form1::CreateControls() {
   SetTextColor(lblURL, QColor(0x00, 0x00, 0x80));
   lblURL->setCursor(Qt::PointingHandCursor);
   lblURL->setFocusPolicy(Qt::TabFocus);  // reached with Tab, opened with Enter or Space
+  // TRANSLATORS: the tagline beside the web address.
   lblCopyright[1] = MakeLabel(this, QTr("Freie Software"));
 }
 
@@ -422,6 +427,7 @@ bool Form1::ConfirmStop() {
   if (run_ == nullptr || asking_to_stop_) return false;
   asking_to_stop_ = true;
   // The run waits while the question is open: this is one of its turns.
+  // TRANSLATORS: question while a run goes on; its buttons are Qt's Yes and No.
   const bool stop = CurrentDialogs().Question(this, QTr("Der Vorgang läuft noch. Abbrechen?"));
   asking_to_stop_ = false;
   if (stop && run_ != nullptr) run_->RequestStop();

@@ -23,9 +23,9 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-// TRANSLATORS: the window program's answer to --help; options and program
-// names stay as they are, the upper-case words are the operands.
 constexpr const char* kHelpText = ordnerpack::TrNoop(
+    // TRANSLATORS: the window program's answer to --help; options and program names stay as
+    // they are, the upper-case words are the operands.
     "Aufruf: ordnerpack [OPTION] [ORDNER | ARCHIV]\n"
     "\n"
     "Packt die Dateien eines Ordners in eine .dat-Archivdatei und entpackt sie wieder,\n"
@@ -41,6 +41,7 @@ constexpr const char* kHelpText = ordnerpack::TrNoop(
     "Ohne Bildschirm arbeitet die Befehlszeile: ordnerpack-cli --help\n");
 
 constexpr const char* kNoScreenText = ordnerpack::TrNoop(
+    // TRANSLATORS: said when the window cannot open; program names and --help stay.
     "ordnerpack: Es wurde kein Bildschirm gefunden, auf dem sich das Fenster öffnen lässt.\n"
     "Ohne Bildschirm arbeitet die Befehlszeile: ordnerpack-cli --help\n");
 
@@ -91,11 +92,14 @@ void ReleaseStartupMessages() {
 void AddOptions(QCommandLineParser& parser) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
   parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                      // TRANSLATORS: description of the option --help.
                                       ordnerpack::QTr("zeigt diese Hilfe an")));
   parser.addOption(QCommandLineOption({QStringLiteral("V"), QStringLiteral("version")},
+                                      // TRANSLATORS: description of the option --version.
                                       ordnerpack::QTr("zeigt Version und Lizenz an")));
   parser.addPositionalArgument(
       QStringLiteral("ORDNER|ARCHIV"),
+      // TRANSLATORS: description of the operand FOLDER|ARCHIVE.
       ordnerpack::QTr("der Ordner zum Packen oder das Archiv zum Entpacken"));
 }
 
@@ -131,11 +135,13 @@ int main(int argc, char** argv) {
   if (!parser.parse(QApplication::arguments())) {
     const QString name = parser.unknownOptionNames().value(0);
     const QString shown = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-    // TRANSLATORS: %1 is the option as given, such as -x or --packen.
     std::fprintf(
         stderr, "ordnerpack: %s\n%s",
+        // TRANSLATORS: %1 is the option as given, such as -x or --packen.
         ordnerpack::QTr("Unbekannte Option »%1«.").arg(shown).toLocal8Bit().constData(),
         ordnerpack::Tr(
+            // TRANSLATORS: the short usage after a wrong call; only the upper-case operands
+            // are words.
             "Aufruf: ordnerpack [OPTION] [ORDNER | ARCHIV]; mehr mit ordnerpack --help\n"));
     return kUsage;
   }

@@ -21,8 +21,8 @@ const Directory& Directory::Current() {
 Directory Directory::Open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    // TRANSLATORS: %1 is the folder's quoted name.
     ThrowSystemError(
+        // TRANSLATORS: %1 is the folder's quoted name.
         Format(Tr("Der Ordner %1 kann nicht geöffnet werden"), {Quoted(DisplayName(path))}), errno);
   }
   return Directory(FileHandle(fd));
@@ -36,10 +36,12 @@ Directory Directory::OpenDestination(const std::string& folder, const std::strin
   }
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
+    // TRANSLATORS: %1 is the destination folder's quoted name.
     throw Error(Format(Tr("Der Zielordner %1 existiert nicht."), {Quoted(DisplayName(shown))}));
   }
   if (fd < 0) {
     ThrowSystemError(
+        // TRANSLATORS: %1 is the destination folder's quoted name.
         Format(Tr("Der Zielordner %1 kann nicht geöffnet werden"), {Quoted(DisplayName(shown))}),
         errno);
   }

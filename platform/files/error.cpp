@@ -8,7 +8,7 @@
 
 namespace ordnerpack {
 
-// TRANSLATORS: the reasons below end a message after a colon, as in
+// The reasons end a message after a colon, as in
 // "Die Datei »a.txt« kann nicht gelesen werden: Zugriff verweigert."
 std::string SystemErrorText(int errnum) {
   switch (errnum) {

@@ -55,8 +55,8 @@ InputFile InputFile::OpenPlain(const Directory& folder, const std::string& name,
       ::openat(folder.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!handle.valid()) ThrowSystemError(ReadFailed(noun, shown), errno);
   InputFile file(std::move(handle), std::move(shown), noun);
-  // TRANSLATORS: %1 says which file cannot be read; "Sie" is the file.
   if (!file.size_) {
+    // TRANSLATORS: %1 says which file cannot be read; "Sie" is the file.
     throw Error(Format(Tr("%1: Sie ist keine gewöhnliche Datei."), {file.read_failed()}));
   }
   return file;

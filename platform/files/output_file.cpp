@@ -56,9 +56,9 @@ std::string RandomHiddenName() {
 
 constexpr int kNameAttempts = 100;
 
-// TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die
-// Archivdatei", %2 its quoted name.
 std::string WriteFailed(const std::string& noun, const std::string& shown) {
+  // TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die Archivdatei", %2 its quoted
+  // name.
   return Format(Tr("%1 %2 kann nicht geschrieben werden"), {Tr(noun.c_str()), Quoted(shown)});
 }
 
@@ -110,34 +110,42 @@ OutputFile::~OutputFile() {
 
 std::unique_ptr<OutputFile> OutputFile::ForArchive(const std::string& path) {
   const std::string shown = DisplayName(path);
+  // TRANSLATORS: the start of messages about the archive file, as in "Die Archivdatei »a.dat«
+  // kann nicht gelesen werden".
   const char* noun = TrNoop("Die Archivdatei");
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
       FileHandle stream(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
       if (!stream.valid()) {
+        // TRANSLATORS: %1 is "Die Archivdatei", %2 its quoted name.
         ThrowSystemError(Format(Tr("%1 %2 kann nicht geöffnet werden"), {Tr(noun), Quoted(shown)}),
                          errno);
       }
       return std::unique_ptr<OutputFile>(new OutputFile(std::move(stream), shown, noun));
     }
     if (S_ISSOCK(st.st_mode) || S_ISBLK(st.st_mode)) {
-      // TRANSLATORS: %1 is "Die Archivdatei", %2 its quoted name.
       throw Error(
           Format(S_ISSOCK(st.st_mode)
+                     // TRANSLATORS: %1 is "Die Archivdatei", %2 its quoted name.
                      ? Tr("%1 %2 ist ein Socket; dorthin wird kein Archiv geschrieben.")
+                     // TRANSLATORS: %1 is "Die Archivdatei", %2 its quoted name.
                      : Tr("%1 %2 ist ein Blockgerät; dorthin wird kein Archiv geschrieben."),
                  {Tr(noun), Quoted(shown)}));
     }
   }
   const auto [folder, name] = SplitPath(FollowLinks(path));
-  if (name.empty())
+  if (name.empty()) {
+    // TRANSLATORS: %1 is "Die Archivdatei", %2 its quoted name.
     throw Error(Format(Tr("%1 %2 hat keinen Dateinamen."), {Tr(noun), Quoted(shown)}));
+  }
   return std::unique_ptr<OutputFile>(new OutputFile(Directory::Open(folder), name, shown, noun));
 }
 
 std::unique_ptr<OutputFile> OutputFile::StandardOutput(std::string shown) {
   const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  // TRANSLATORS: the start of messages about the archive file, as in "Die Archivdatei »a.dat«
+  // kann nicht gelesen werden".
   const char* noun = TrNoop("Die Archivdatei");
   if (fd < 0) ThrowSystemError(WriteFailed(noun, shown), errno);
   return std::unique_ptr<OutputFile>(new OutputFile(FileHandle(fd), std::move(shown), noun));
@@ -147,6 +155,8 @@ bool OutputFile::StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 
 
 void OutputFile::ThrowCreateFailed(int errnum) const {
   ThrowSystemError(
+      // TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die Archivdatei", %2 its
+      // quoted name.
       Format(Tr("%1 %2 kann nicht angelegt werden"), {Tr(noun_.c_str()), Quoted(shown_)}), errnum);
 }
 
@@ -177,11 +187,15 @@ void OutputFile::InspectExisting() {
     return;
   }
   if (S_ISDIR(old.st_mode)) {
+    // TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die Archivdatei", %2 its quoted
+    // name.
     throw Error(Format(Tr("%1 %2 kann nicht angelegt werden: Es gibt dort bereits einen Ordner "
                           "dieses Namens."),
                        {Tr(noun_.c_str()), Quoted(shown_)}));
   }
   if (S_ISREG(old.st_mode) && (old.st_mode & 0222) == 0) {
+    // TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die Archivdatei", %2 its quoted
+    // name.
     throw Error(Format(Tr("%1 %2 ist schreibgeschützt und kann nicht ersetzt werden."),
                        {Tr(noun_.c_str()), Quoted(shown_)}));
   }

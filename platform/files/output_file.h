@@ -33,6 +33,8 @@ class OutputFile {
   // `name` in `dir` (which must outlive this); `shown` names it in messages,
   // after `noun` ("Die Datei", an untranslated text of the catalog).
   OutputFile(const Directory& dir, const std::string& name, std::string shown,
+             // TRANSLATORS: the start of messages about a file to pack, as in "Die Datei
+             // »a.txt« kann nicht gelesen werden".
              const char* noun = TrNoop("Die Datei"));
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

@@ -42,8 +42,8 @@ std::string FollowLinks(const std::string& path) {
       current = WithTrailingSeparator(SplitPath(current).first).append(link);
     }
   }
-  // TRANSLATORS: %1 is the quoted path of a symbolic link.
   ThrowSystemError(
+      // TRANSLATORS: %1 is the quoted path of a symbolic link.
       Format(Tr("Die Verknüpfung %1 kann nicht aufgelöst werden"), {Quoted(DisplayName(path))}),
       ELOOP);
 }
