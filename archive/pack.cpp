@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -144,9 +145,11 @@ class ArchiveWriter {
   PendingBytes buffer_;
 };
 
-void PackFile(const Directory& source, const std::string& folder, const std::string& name,
-              const std::string& stored_name, ArchiveWriter& writer,
-              const BlockHook& between_blocks) {
+// Returns the content length; `between_blocks` gets the bytes of this file
+// read so far.
+std::int64_t PackFile(const Directory& source, const std::string& folder, const std::string& name,
+                      const std::string& stored_name, ArchiveWriter& writer,
+                      const std::function<void(std::int64_t)>& between_blocks) {
   writer.WriteInt16(static_cast<std::int16_t>(stored_name.size()));
   writer.WriteBytes(stored_name);
   const std::string file = folder + name;
@@ -157,7 +160,8 @@ void PackFile(const Directory& source, const std::string& folder, const std::str
                 " Bytes zu groß für ein Archiv (höchstens 2147483647 Bytes).");
   }
   writer.WriteInt32(static_cast<std::int32_t>(size));
-  writer.WriteContent(in, size, file, between_blocks);
+  writer.WriteContent(in, size, file, [&] { between_blocks(in.position()); });
+  return size;
 }
 
 // The listing, complete and checked before the archive is touched.
@@ -177,6 +181,13 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
   const auto count = static_cast<std::int32_t>(names.size());
   const auto yield_and_check = [&progress] { YieldAndCheckStop(progress, kStopped); };
   const Directory source = Directory::Open(folder);
+  const std::int64_t total_bytes =
+      progress.WantsByteTotal() ? TotalSize(source, names) : Progress::kUnknownTotal;
+  std::int64_t done_bytes = 0;
+  const auto between_blocks = [&](std::int64_t file_bytes) {
+    progress.BytesDone(done_bytes + file_bytes, total_bytes);
+    yield_and_check();
+  };
   ArchiveWriter writer(archive);
   writer.WriteInt32(count);
   // Reader threads warm the coming files while this loop packs them.
@@ -185,8 +196,11 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
   for (const std::string_view name : names) {
     read_ahead.Reached(static_cast<std::size_t>(done));
     const std::string host_name(name);
-    PackFile(source, folder, host_name, *Utf8ToCp1252(host_name), writer, yield_and_check);
+    done_bytes +=
+        PackFile(source, folder, host_name, *Utf8ToCp1252(host_name), writer, between_blocks);
+    progress.FileNamed(host_name);
     progress.FileDone(++done, count);
+    progress.BytesDone(done_bytes, total_bytes);
     yield_and_check();
   }
   writer.Finish();
