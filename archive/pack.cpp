@@ -190,6 +190,7 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
   };
   ArchiveWriter writer(archive);
   writer.WriteInt32(count);
+  progress.Starting(count);
   // Reader threads warm the coming files while this loop packs them.
   ReadAhead read_ahead(folder, names.size(), [&names](std::size_t i) { return names[i]; });
   std::int32_t done = 0;

@@ -28,6 +28,8 @@ class Progress {
   // The rest is for front ends that show more than a count of files; each
   // does nothing unless overridden.
 
+  // The run is about to go through `files` files (entries for an unpack).
+  virtual void Starting(std::int32_t /*files*/) {}
   // Whether BytesDone is to carry a total for a pack: it costs the packer a
   // look at each file's size before the run.
   virtual bool WantsByteTotal() const { return false; }

@@ -68,6 +68,7 @@ ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown
   ExtractResult result;
   const std::int32_t count = result.count = reader.ReadCount();
   const std::int64_t total_bytes = archive.size().value_or(Progress::kUnknownTotal);
+  progress.Starting(count);
 
   const auto yield_and_check = [&progress] {
     YieldAndCheckStop(progress, "Das Entpacken wurde abgebrochen.");

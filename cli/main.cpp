@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -194,6 +195,7 @@ class ConsoleProgress : public ordnerpack::Progress {
   ConsoleProgress(const ConsoleProgress&) = delete;
   ConsoleProgress& operator=(const ConsoleProgress&) = delete;
 
+  void Starting(std::int32_t files) override { files_total_ = files; }
   void FileDone(std::int32_t done, std::int32_t total) override {
     files_done_ = done;
     files_total_ = total;
@@ -206,7 +208,7 @@ class ConsoleProgress : public ordnerpack::Progress {
     const std::int64_t now = CoarseNow();
     if (now - last_draw_ < kRedrawEvery) return;
     last_draw_ = now;
-    Draw(now);
+    Draw(now, false);
   }
   void FileNamed(const std::string& name) override {
     if (names_to_ == nullptr) return;
@@ -221,7 +223,7 @@ class ConsoleProgress : public ordnerpack::Progress {
 
   // The last state of the line, then the line is closed.
   void Finish() {
-    if (draws_) Draw(CoarseNow());
+    if (draws_) Draw(CoarseNow(), true);
     EndProgressLine();
   }
   void EndProgressLine() {
@@ -231,9 +233,11 @@ class ConsoleProgress : public ordnerpack::Progress {
   const std::vector<std::string>& kept_shown() const { return kept_shown_; }
 
  private:
-  void Draw(std::int64_t now) {
-    std::string line = "Datei " + std::to_string(files_done_) + " von " +
-                       std::to_string(files_total_) + ": " + ByteText(bytes_done_);
+  // While the run goes on, the file in work is named; at the end, the last.
+  void Draw(std::int64_t now, bool at_end) {
+    const std::int32_t file = at_end ? files_done_ : std::min(files_done_ + 1, files_total_);
+    std::string line = "Datei " + std::to_string(file) + " von " + std::to_string(files_total_) +
+                       ": " + ByteText(bytes_done_);
     const bool total_known = bytes_total_ >= 0;
     if (total_known) {
       line += " von " + ByteText(bytes_total_) + " (" +
@@ -244,8 +248,8 @@ class ConsoleProgress : public ordnerpack::Progress {
       const double rate = static_cast<double>(bytes_done_) / seconds;
       line += ", " + ByteText(static_cast<std::int64_t>(rate)) + "/s";
       if (total_known && bytes_done_ < bytes_total_) {
-        const auto left =
-            static_cast<std::int64_t>(static_cast<double>(bytes_total_ - bytes_done_) / rate + 0.5);
+        const auto left = static_cast<std::int64_t>(
+            std::ceil(static_cast<double>(bytes_total_ - bytes_done_) / rate));
         line += ", noch " + DurationText(left);
       }
     }
