@@ -208,10 +208,43 @@ TEST_F(CliConventionsTest, OptionsMessagesAndExitStatuses) {
   EXPECT_EQ(ReadFile(deep + "/a.txt"), "abc");
 }
 
+TEST_F(CliConventionsTest, KeptFilesAreNamedInOneMessageAtTheEnd) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string shown;
+  for (int i = 0; i < 13; ++i) {
+    const std::string name = "d" + std::to_string(10 + i);
+    entries.emplace_back(name, "neu");
+    if (i < 12) WriteFile(dest_ + "/" + name, "alt");
+    if (i < 10) shown += std::string(shown.empty() ? "" : ", ") + "»" + name + "«";
+  }
+  WriteFile(archive_, ArchiveBytes(entries));
+  const CliRun keep = Cli({"unpack", "--keep-old-files", archive_, dest_});
+  EXPECT_EQ(keep.end.exit_code, 1);
+  EXPECT_EQ(keep.out, "1 Dateien nach " + dest_ + " extrahiert!\n");
+  EXPECT_EQ(keep.err, "ordnerpack-cli: 12 Dateien gibt es in »" + dest_ +
+                          "« schon; sie bleiben, wie sie sind: " + shown + " … und 2 weitere.\n");
+  EXPECT_EQ(ReadFile(dest_ + "/d10"), "alt");
+  EXPECT_EQ(ReadFile(dest_ + "/d22"), "neu");
+  const CliRun skip = Cli({"-q", "unpack", "--skip-old-files", archive_, dest_});
+  EXPECT_EQ(skip.end.exit_code, 0);
+  EXPECT_EQ(skip.err, "");
+  EXPECT_EQ(ReadFile(dest_ + "/d21"), "alt");
+}
+
+TEST_F(CliConventionsTest, APackToStandardOutputNamesItsFilesOnStandardError) {
+  WriteFile(source_ + "/a.txt", "abc");
+  const CliRun run = Cli({"-v", "pack", source_, "-"});
+  EXPECT_EQ(run.end.exit_code, 0);
+  EXPECT_EQ(run.out, ArchiveBytes({{"a.txt", "abc"}}));
+  EXPECT_EQ(run.err, "a.txt\n1 Dateien in Archivdatei (Standardausgabe) gepackt!\n");
+}
+
 TEST_F(CliConventionsTest, HelpAndVersionSayWhatTheyShould) {
   const CliRun help = Cli({"--help"});
-  for (const char* text : {"-q, --quiet", "-V, --version", "-m, --mask=MASKE", "  --  ",
-                           "\"-\" steht für die Standardausgabe", "Exit-Status"}) {
+  for (const char* text :
+       {"-q, --quiet", "-V, --version", "-m, --mask=MASKE", "  --  ",
+        "\"-\" steht für die Standardausgabe", "Exit-Status", "-k, --keep-old-files",
+        "--skip-old-files", "-p, --parents", "-v, --verbose", "[NAME|MASKE]..."}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   const CliRun version = Cli({"--version"});

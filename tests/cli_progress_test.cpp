@@ -69,13 +69,13 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 // Draws of the progress line: each begins with a carriage return that no
 // line feed follows.
-std::size_t Draws(const std::string& output) {
-  return Count(output, "\rDatei ");
-}
+std::size_t Draws(const std::string& output) { return Count(output, "\rDatei "); }
 
 class CliProgressTest : public testing::CliFixture {
  protected:
-  std::string Cli(const std::string& args) const { return std::string(ORDNERPACK_CLI) + " " + args; }
+  std::string Cli(const std::string& args) const {
+    return std::string(ORDNERPACK_CLI) + " " + args;
+  }
 };
 
 TEST_F(CliProgressTest, ALargeFileShowsBytesShareRateAndTimeLeft) {
