@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 #include <utime.h>
 
 #include <thread>
 
 #include "archive/selection.h"
 #include "archive/unpack.h"
-#include "platform/files/error.h"
 #include "platform/files/directory.h"
+#include "platform/files/error.h"
 #include "platform/files/input_file.h"
 #include "platform/files/output_file.h"
 #include "tests/support/engine_fixture.h"
