@@ -2,6 +2,7 @@
 #include "archive/pack.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "archive/format.h"
@@ -14,6 +15,7 @@
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
 #include "platform/files/read_ahead.h"
+#include "platform/files/size_sum.h"
 
 namespace ordnerpack {
 namespace {
@@ -94,11 +96,15 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
   const auto count = static_cast<std::int32_t>(names.size());
   const auto yield_and_check = [&progress] { YieldAndCheckStop(progress, kStopped); };
   const Directory source = Directory::Open(folder);
-  const std::int64_t total_bytes =
-      progress.WantsByteTotal() ? TotalSize(source, names) : Progress::kUnknownTotal;
+  // The total is counted beside the pack and reported once it is known.
+  std::optional<SizeSum> size_sum;
+  if (progress.WantsByteTotal()) size_sum.emplace(source, names);
+  const auto total_bytes = [&size_sum] {
+    return size_sum ? size_sum->total().value_or(Progress::kUnknownTotal) : Progress::kUnknownTotal;
+  };
   std::int64_t done_bytes = 0;
   const auto between_blocks = [&](std::int64_t file_bytes) {
-    progress.BytesDone(done_bytes + file_bytes, total_bytes);
+    progress.BytesDone(done_bytes + file_bytes, total_bytes());
     yield_and_check();
   };
   ArchiveWriter writer(archive);
@@ -114,9 +120,11 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
         PackFile(source, folder, host_name, *Utf8ToCp1252(host_name), writer, between_blocks);
     progress.FileNamed(host_name);
     progress.FileDone(++done, count);
-    progress.BytesDone(done_bytes, total_bytes);
+    progress.BytesDone(done_bytes, total_bytes());
     yield_and_check();
   }
+  // Whatever the count beside said: at the end, what was packed is the total.
+  progress.BytesDone(done_bytes, done_bytes);
   writer.Finish();
   return count;
 }

@@ -408,13 +408,14 @@ void ExpectPackOperands(const Options& options) {
   const char* what = "ORDNER und ARCHIV";
   ExpectOperands(args, 3, what);
   if (args.size() == 3) return;
-  const std::size_t extra = args.size() - 3;
+  const auto extra = static_cast<std::ptrdiff_t>(args.size() - 3);
   const auto& after = options.after_mask;
   const bool after_mask = options.mask_given && !after.empty();
   const std::vector<std::string> named =
-      after_mask
-          ? std::vector<std::string>(after.begin(), after.begin() + std::min(extra, after.size()))
-          : std::vector<std::string>(args.end() - extra, args.end());
+      after_mask ? std::vector<std::string>(
+                       after.begin(),
+                       after.begin() + std::min(extra, static_cast<std::ptrdiff_t>(after.size())))
+                 : std::vector<std::string>(args.end() - extra, args.end());
   std::string problem =
       "»pack« erwartet " + std::string(what) + "; zu viele Angaben: " + JoinQuoted(named) + ".";
   if (after_mask) {

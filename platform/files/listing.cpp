@@ -111,13 +111,4 @@ NameList ListPlainFiles(const std::string& folder, const FileMask& mask,
   return names;
 }
 
-std::int64_t TotalSize(const Directory& folder, const NameList& names) {
-  std::int64_t total = 0;
-  for (const std::string_view name : names) {
-    struct stat st {};
-    if (::fstatat(folder.fd(), std::string(name).c_str(), &st, 0) == 0) total += st.st_size;
-  }
-  return total;
-}
-
 }  // namespace ordnerpack

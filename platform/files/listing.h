@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/directory.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/mask.h"
 
@@ -64,9 +63,5 @@ class NameList {
 // equals `exclude` is left out.
 NameList ListPlainFiles(const std::string& folder, const FileMask& mask,
                         const std::optional<FileId>& exclude);
-
-// The sum of the sizes of the files `names` in `folder` as they are now; one
-// that cannot be looked at counts 0.
-std::int64_t TotalSize(const Directory& folder, const NameList& names);
 
 }  // namespace ordnerpack
