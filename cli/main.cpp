@@ -495,6 +495,12 @@ OpenedArchive OpenArchive(const std::string& path) {
   if (S_ISDIR(st.st_mode)) {
     throw ordnerpack::Error(ordnerpack::Quoted(shown) + " ist ein Ordner, kein Archiv.");
   }
+  // A socket cannot be opened for reading, and a block device holds no
+  // archive file: both are told as what they are not.
+  if (S_ISSOCK(st.st_mode) || S_ISBLK(st.st_mode)) {
+    throw ordnerpack::Error("Die Archivdatei " + ordnerpack::Quoted(shown) +
+                            " kann nicht gelesen werden: Sie ist keine gewöhnliche Datei.");
+  }
   return {ordnerpack::InputFile::OpenPlain(path, "Die Archivdatei"), shown};
 }
 
