@@ -30,12 +30,14 @@ class Progress {
 
   // The run is about to go through `files` files (entries for an unpack).
   virtual void Starting(std::int32_t /*files*/) {}
-  // Whether BytesDone is to carry a total for a pack: it costs the packer a
-  // look at each file's size before the run.
+  // Whether BytesDone is to carry a total for a pack: it costs a look at
+  // each file's size, taken on a thread beside the pack.
   virtual bool WantsByteTotal() const { return false; }
-  // `done` bytes of `total` are through, `total` being kUnknownTotal when
-  // nobody knows it (an archive read from a stream). Sent after every file
-  // and between the blocks of a large one, so it must be cheap.
+  // `done` bytes of `total` are through, `total` being kUnknownTotal while
+  // nobody knows it (an archive read from a stream; a pack until its sizes
+  // are counted, which at its end sends what it packed as the total). Sent
+  // after every file and between the blocks of a large one, so it must be
+  // cheap.
   virtual void BytesDone(std::int64_t /*done*/, std::int64_t /*total*/) {}
   // The file `name` (the host's name) is done: packed, or under its name in
   // the destination. Sent in order, right before its FileDone.
