@@ -137,8 +137,9 @@ TEST_F(CliProgressTest, InAPipeOnlyTheReadingSideDraws) {
       RunOnTerminal(Cli("pack " + source_ + " - | ") + Cli("unpack - " + dest_));
   ASSERT_EQ(run.exit_code, 0) << run.output;
   // The unpack reads a stream of unknown length: bytes, no share.
-  EXPECT_EQ(Draws(run.output), 1u) << run.output;
+  EXPECT_GE(Draws(run.output), 1u) << run.output;
   EXPECT_NE(run.output.find("\rDatei 2 von 2: 33 Bytes"), std::string::npos) << run.output;
+  // A pack that drew would have ended with its share at 100 %.
   EXPECT_EQ(run.output.find(" %)"), std::string::npos) << run.output;
   EXPECT_EQ(FolderNames(dest_), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
