@@ -106,6 +106,17 @@ TEST_F(UnpackChoicesTest, OnlyTheEntriesThatMatchAnOperandAreWritten) {
   EXPECT_EQ(naming_.last_total, size);
 }
 
+TEST_F(UnpackChoicesTest, ASelectionThatFailsHalfWayKeepsTheFilesWrittenBeforeIt) {
+  const std::string whole = ArchiveBytes({{"a", "1"}, {"b", "22"}, {"c", "333"}});
+  WriteFile(archive_, whole.substr(0, whole.size() - 1));
+  EntrySelection selection({"a", "c"});
+  ExtractOptions some;
+  some.selection = &selection;
+  EXPECT_NE(ErrorOf([&] { Extract(some); }).find("ist beschädigt"), std::string::npos);
+  EXPECT_EQ(FolderNames(dest_), Names{"a"});
+  EXPECT_EQ(naming_.named, Names{"a"});
+}
+
 TEST_F(UnpackChoicesTest, ASelectionWorksOnAStreamInOnePass) {
   WriteFile(archive_, ArchiveBytes({{"a", "1"}, {"b", std::string(300000, 'b')}, {"c", "3"}}));
   EntrySelection selection({"c"});
