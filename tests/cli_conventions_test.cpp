@@ -39,22 +39,23 @@ struct Language {
   bool english;
 };
 
-std::string UsageAfter(const std::string& problem, bool english) {
+void PrintTo(const Language& language, std::ostream* out) {
+  *out << "LC_ALL=" << language.locale << " LANGUAGE=" << language.language_variable;
+}
+
+std::string UsageAfter(const std::string& problem, bool english = false) {
   if (english) {
     return problem +
-           "ordnerpack-cli: Usage: ordnerpack-cli [-q] pack [-m MASK] FOLDER ARCHIVE | unpack "
-           "ARCHIVE FOLDER | list ARCHIVE\n"
+           "ordnerpack-cli: Usage: ordnerpack-cli [-q|-v] pack [-m MASK] FOLDER ARCHIVE | unpack "
+           "[-k|--skip-old-files] [-p] ARCHIVE FOLDER [NAME|MASK]... | list ARCHIVE "
+           "[NAME|MASK]...\n"
            "ordnerpack-cli: More with “ordnerpack-cli --help”.\n";
   }
   return problem +
-         "ordnerpack-cli: Aufruf: ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV | unpack "
-         "ARCHIV "
-         "ORDNER | list ARCHIV\n"
+         "ordnerpack-cli: Aufruf: ordnerpack-cli [-q|-v] pack [-m MASKE] ORDNER ARCHIV | unpack "
+         "[-k|--skip-old-files] [-p] ARCHIV ORDNER [NAME|MASKE]... | list ARCHIV "
+         "[NAME|MASKE]...\n"
          "ordnerpack-cli: Mehr dazu mit »ordnerpack-cli --help«.\n";
-}
-
-void PrintTo(const Language& language, std::ostream* out) {
-  *out << "LC_ALL=" << language.locale << " LANGUAGE=" << language.language_variable;
 }
 
 using CliConventionsTest = testing::CliFixture;
@@ -73,13 +74,20 @@ bool EveryLineStartsWithTheProgramName(const std::string& text) {
 TEST_P(CliLanguageTest, OptionsMessagesAndExitStatuses) {
   const Language language = GetParam();
   const bool en = language.english;
+  // The expected text in the run's language.
+  const auto say = [en](const std::string& de_text, const std::string& en_text) {
+    return en ? en_text : de_text;
+  };
+  const auto usage = [en](const std::string& de_problem, const std::string& en_problem) {
+    return UsageAfter("ordnerpack-cli: " + (en ? en_problem : de_problem) + "\n", en);
+  };
   WriteFile(source_ + "/a.txt", "abc");
   WriteFile(source_ + "/b.doc", "xyz");
   WriteFile(tmp_ / "-seltsam.dat", ArchiveBytes({{"a.txt", "abc"}}));
   const std::string version = std::string("ordnerpack-cli ") + ORDNERPACK_VERSION + "\n";
-  const auto usage = [en](const std::string& de_problem, const std::string& en_problem) {
-    return UsageAfter("ordnerpack-cli: " + (en ? en_problem : de_problem) + "\n", en);
-  };
+  const std::string deep = tmp_ / "neu/tief";
+  const std::string unpacked_none =
+      say("0 Dateien nach " + dest_ + " extrahiert!\n", "0 files extracted to " + dest_ + "!\n");
   struct Case {
     std::vector<std::string> args;
     int exit_code;
@@ -89,27 +97,27 @@ TEST_P(CliLanguageTest, OptionsMessagesAndExitStatuses) {
   const Case cases[] = {
       {{"--version"},
        0,
-       version + (en ? "License GPL-3.0-or-later: GNU GPL version 3 or later" : "Lizenz ") + "…",
+       version + say("Lizenz ", "License GPL-3.0-or-later: GNU GPL version 3 or later") + "…",
        ""},
       {{"-V"}, 0, version + "…", ""},
       {{"--help"},
        0,
-       en ? "Usage:\n  ordnerpack-cli [-q] pack [-m MASK] FOLDER ARCHIVE\n…"
-          : "Aufruf:\n  ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV\n…",
+       say("Aufruf:\n  ordnerpack-cli [-q|-v] pack [-m MASKE] ORDNER ARCHIV\n…",
+           "Usage:\n  ordnerpack-cli [-q|-v] pack [-m MASK] FOLDER ARCHIVE\n…"),
        ""},
-      {{"-h"}, 0, en ? "Usage:\n…" : "Aufruf:\n…", ""},
-      {{"pack", "--help"}, 0, en ? "Usage:\n…" : "Aufruf:\n…", ""},
+      {{"-h"}, 0, say("Aufruf:\n…", "Usage:\n…"), ""},
+      {{"pack", "--help"}, 0, say("Aufruf:\n…", "Usage:\n…"), ""},
       {{"pack", source_, archive_},
        0,
-       en ? "2 files packed into archive " + archive_ + "!\n"
-          : "2 Dateien in Archivdatei " + archive_ + " gepackt!\n",
+       say("2 Dateien in Archivdatei " + archive_ + " gepackt!\n",
+           "2 files packed into archive " + archive_ + "!\n"),
        ""},
       {{"-q", "pack", source_, archive_}, 0, "", ""},
       {{"pack", "--quiet", "--mask=*.txt", source_, archive_}, 0, "", ""},
       {{"pack", "-m", "*.doc", source_, archive_},
        0,
-       en ? "1 file packed into archive " + archive_ + "!\n"
-          : "1 Dateien in Archivdatei " + archive_ + " gepackt!\n",
+       say("1 Dateien in Archivdatei " + archive_ + " gepackt!\n",
+           "1 file packed into archive " + archive_ + "!\n"),
        ""},
       {{"list", "--", "-seltsam.dat"}, 0, "3\ta.txt\n", ""},
       {{"-q", "unpack", "--", "-seltsam.dat", dest_}, 0, "", ""},
@@ -133,7 +141,56 @@ TEST_P(CliLanguageTest, OptionsMessagesAndExitStatuses) {
        2,
        "",
        usage("»unpack« erwartet ARCHIV und ORDNER.", "“unpack” expects ARCHIVE and FOLDER.")},
-      {{"list", "a", "b"}, 2, "", usage("»list« erwartet ARCHIV.", "“list” expects ARCHIVE.")},
+      {{"list"}, 2, "", usage("»list« erwartet ARCHIV.", "“list” expects ARCHIVE.")},
+      {{"pack", source_, archive_, "x", "y"},
+       2,
+       "",
+       usage("»pack« erwartet ORDNER und ARCHIV; zu viele Angaben: »x«, »y«.",
+             "“pack” expects FOLDER and ARCHIVE; too many operands: “x”, “y”.")},
+      // What a shell makes of -m *.txt in a folder with a.txt and b.txt.
+      {{"pack", "-m", "a.txt", "b.txt", source_, archive_},
+       2,
+       "",
+       usage("»pack« erwartet ORDNER und ARCHIV; zu viele Angaben: »b.txt«. Die Shell hat wohl "
+             "die Maske zu Dateinamen erweitert: Setzen Sie sie in Anführungszeichen, etwa -m "
+             "'*.txt'.",
+             "“pack” expects FOLDER and ARCHIVE; too many operands: “b.txt”. The shell has "
+             "probably expanded the mask into file names: put it in quotes, for example -m "
+             "'*.txt'.")},
+      {{"pack", source_, archive_, "--mask", "a.txt", "b.txt", "c.txt"},
+       2,
+       "",
+       usage("»pack« erwartet ORDNER und ARCHIV; zu viele Angaben: »b.txt«, »c.txt«. Die Shell "
+             "hat wohl die Maske zu Dateinamen erweitert: Setzen Sie sie in Anführungszeichen, "
+             "etwa -m '*.txt'.",
+             "“pack” expects FOLDER and ARCHIVE; too many operands: “b.txt”, “c.txt”. The shell "
+             "has probably expanded the mask into file names: put it in quotes, for example -m "
+             "'*.txt'.")},
+      {{"-q", "-v", "list", "a"},
+       2,
+       "",
+       usage("Die Optionen »--quiet« und »--verbose« schließen einander aus.",
+             "The options “--quiet” and “--verbose” exclude each other.")},
+      {{"unpack", "-k", "--skip-old-files", "a", dest_},
+       2,
+       "",
+       usage("Die Optionen »--keep-old-files« und »--skip-old-files« schließen einander aus.",
+             "The options “--keep-old-files” and “--skip-old-files” exclude each other.")},
+      {{"pack", "-k", source_, archive_},
+       2,
+       "",
+       usage("Die Option »--keep-old-files« gilt nur für »unpack«.",
+             "The option “--keep-old-files” applies only to “unpack”.")},
+      {{"list", "--skip-old-files", "a"},
+       2,
+       "",
+       usage("Die Option »--skip-old-files« gilt nur für »unpack«.",
+             "The option “--skip-old-files” applies only to “unpack”.")},
+      {{"list", "-p", "a"},
+       2,
+       "",
+       usage("Die Option »--parents« gilt nur für »unpack«.",
+             "The option “--parents” applies only to “unpack”.")},
       {{"list", "-m", "*", archive_},
        2,
        "",
@@ -142,15 +199,76 @@ TEST_P(CliLanguageTest, OptionsMessagesAndExitStatuses) {
       {{"list", "fehlt.dat"},
        1,
        "",
-       en ? "ordnerpack-cli: The archive file “fehlt.dat” cannot be read: No such file or "
-            "folder.\n"
-          : "ordnerpack-cli: Die Archivdatei »fehlt.dat« kann nicht gelesen werden: Datei oder "
-            "Verzeichnis nicht gefunden.\n"},
+       say("ordnerpack-cli: Das Archiv »fehlt.dat« existiert nicht!\n",
+           "ordnerpack-cli: The archive “fehlt.dat” does not exist!\n")},
       {{"unpack", "fehlt.dat", dest_},
        1,
        "",
-       en ? "ordnerpack-cli: The archive does not exist!\n"
-          : "ordnerpack-cli: Das Archiv existiert nicht!\n"},
+       say("ordnerpack-cli: Das Archiv »fehlt.dat« existiert nicht!\n",
+           "ordnerpack-cli: The archive “fehlt.dat” does not exist!\n")},
+      {{"list", "quelle"},
+       1,
+       "",
+       say("ordnerpack-cli: »quelle« ist ein Ordner, kein Archiv.\n",
+           "ordnerpack-cli: “quelle” is a folder, not an archive.\n")},
+      {{"unpack", "quelle/", dest_},
+       1,
+       "",
+       say("ordnerpack-cli: »quelle/« ist ein Ordner, kein Archiv.\n",
+           "ordnerpack-cli: “quelle/” is a folder, not an archive.\n")},
+      {{"pack", "-m", "*.pdf", "quelle", archive_},
+       0,
+       say("0 Dateien in Archivdatei " + archive_ + " gepackt!\n",
+           "0 files packed into archive " + archive_ + "!\n"),
+       say("ordnerpack-cli: Keine Datei in »quelle« passt auf »*.pdf«.\n",
+           "ordnerpack-cli: No file in “quelle” matches “*.pdf”.\n")},
+      {{"-v", "pack", "-m", "*.txt", source_, archive_},
+       0,
+       say("a.txt\n1 Dateien in Archivdatei " + archive_ + " gepackt!\n",
+           "a.txt\n1 file packed into archive " + archive_ + "!\n"),
+       ""},
+      {{"list", "-v", "--", "-seltsam.dat"},
+       0,
+       say("3\ta.txt\n1 Datei, 3 Bytes\n", "3\ta.txt\n1 file, 3 bytes\n"),
+       ""},
+      {{"list", "--", "-seltsam.dat", "A.TXT"}, 0, "3\ta.txt\n", ""},
+      {{"list", "--", "-seltsam.dat", "*.doc", "?.txt", "fehlt.txt"},
+       1,
+       "3\ta.txt\n",
+       say("ordnerpack-cli: »*.doc« ist nicht im Archiv.\n"
+           "ordnerpack-cli: »fehlt.txt« ist nicht im Archiv.\n",
+           "ordnerpack-cli: “*.doc” is not in the archive.\n"
+           "ordnerpack-cli: “fehlt.txt” is not in the archive.\n")},
+      {{"list", "-v", "--", "-seltsam.dat", "x"},
+       1,
+       say("0 Dateien, 0 Bytes\n", "0 files, 0 bytes\n"),
+       say("ordnerpack-cli: »x« ist nicht im Archiv.\n",
+           "ordnerpack-cli: “x” is not in the archive.\n")},
+      // dest_ holds a.txt from the unpack above.
+      {{"unpack", "-k", "--", "-seltsam.dat", dest_},
+       1,
+       unpacked_none,
+       say("ordnerpack-cli: Die Datei »a.txt« gibt es in »" + dest_ +
+               "« schon; sie bleibt, wie sie ist.\n",
+           "ordnerpack-cli: The file “a.txt” exists in “" + dest_ +
+               "” already; it stays as it is.\n")},
+      {{"unpack", "--skip-old-files", "--", "-seltsam.dat", dest_}, 0, unpacked_none, ""},
+      {{"unpack", "--", "-seltsam.dat", dest_, "*.doc"},
+       1,
+       unpacked_none,
+       say("ordnerpack-cli: »*.doc« ist nicht im Archiv.\n",
+           "ordnerpack-cli: “*.doc” is not in the archive.\n")},
+      {{"-v", "unpack", "--", "-seltsam.dat", dest_, "a*"},
+       0,
+       say("a.txt\n1 Dateien nach " + dest_ + " extrahiert!\n",
+           "a.txt\n1 file extracted to " + dest_ + "!\n"),
+       ""},
+      {{"unpack", "--", "-seltsam.dat", deep},
+       1,
+       "",
+       say("ordnerpack-cli: Der Zielordner »" + deep + "« existiert nicht.\n",
+           "ordnerpack-cli: The destination folder “" + deep + "” does not exist.\n")},
+      {{"-q", "unpack", "--parents", "--", "-seltsam.dat", deep}, 0, "", ""},
   };
   ChildOptions in_tmp;
   in_tmp.working_folder = tmp_.path();
@@ -172,6 +290,39 @@ TEST_P(CliLanguageTest, OptionsMessagesAndExitStatuses) {
     EXPECT_TRUE(EveryLineStartsWithTheProgramName(run.err));
   }
   EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "abc");
+  EXPECT_EQ(FolderNames(dest_), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(ReadFile(deep + "/a.txt"), "abc");
+}
+
+TEST_F(CliConventionsTest, KeptFilesAreNamedInOneMessageAtTheEnd) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string shown;
+  for (int i = 0; i < 13; ++i) {
+    const std::string name = "d" + std::to_string(10 + i);
+    entries.emplace_back(name, "neu");
+    if (i < 12) WriteFile(dest_ + "/" + name, "alt");
+    if (i < 10) shown += std::string(shown.empty() ? "" : ", ") + "»" + name + "«";
+  }
+  WriteFile(archive_, ArchiveBytes(entries));
+  const CliRun keep = Cli({"unpack", "--keep-old-files", archive_, dest_});
+  EXPECT_EQ(keep.end.exit_code, 1);
+  EXPECT_EQ(keep.out, "1 Dateien nach " + dest_ + " extrahiert!\n");
+  EXPECT_EQ(keep.err, "ordnerpack-cli: 12 Dateien gibt es in »" + dest_ +
+                          "« schon; sie bleiben, wie sie sind: " + shown + " … und 2 weitere.\n");
+  EXPECT_EQ(ReadFile(dest_ + "/d10"), "alt");
+  EXPECT_EQ(ReadFile(dest_ + "/d22"), "neu");
+  const CliRun skip = Cli({"-q", "unpack", "--skip-old-files", archive_, dest_});
+  EXPECT_EQ(skip.end.exit_code, 0);
+  EXPECT_EQ(skip.err, "");
+  EXPECT_EQ(ReadFile(dest_ + "/d21"), "alt");
+}
+
+TEST_F(CliConventionsTest, APackToStandardOutputNamesItsFilesOnStandardError) {
+  WriteFile(source_ + "/a.txt", "abc");
+  const CliRun run = Cli({"-v", "pack", source_, "-"});
+  EXPECT_EQ(run.end.exit_code, 0);
+  EXPECT_EQ(run.out, ArchiveBytes({{"a.txt", "abc"}}));
+  EXPECT_EQ(run.err, "a.txt\n1 Dateien in Archivdatei (Standardausgabe) gepackt!\n");
 }
 
 // "de_AT_UTF_8_LANGUAGE_en" and the like.
@@ -228,8 +379,10 @@ TEST_F(CliConventionsTest, NoGermanWordReachesAnEnglishUser) {
 
 TEST_F(CliConventionsTest, HelpAndVersionSayWhatTheyShould) {
   const CliRun help = Cli({"--help"});
-  for (const char* text : {"-q, --quiet", "-V, --version", "-m, --mask=MASKE", "  --  ",
-                           "\"-\" steht für die Standardausgabe", "Exit-Status"}) {
+  for (const char* text :
+       {"-q, --quiet", "-V, --version", "-m, --mask=MASKE", "  --  ",
+        "\"-\" steht für die Standardausgabe", "Exit-Status", "-k, --keep-old-files",
+        "--skip-old-files", "-p, --parents", "-v, --verbose", "[NAME|MASKE]..."}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   const CliRun version = Cli({"--version"});
