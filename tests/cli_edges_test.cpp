@@ -19,6 +19,7 @@
 
 #include "tests/support/child.h"
 #include "tests/support/cli_fixture.h"
+#include "tests/support/other_user.h"
 #include "tests/support/temp_folder.h"
 
 namespace ordnerpack {
@@ -249,19 +250,23 @@ TEST_F(CliEdgesTest, SignalsAndFileSizeLimitsLeaveNothingHalfWritten) {
 TEST_F(CliEdgesTest, AnUnprivilegedUnpackNamesItsUnnamedFiles) {
   // Without CAP_DAC_READ_SEARCH an unnamed file may have to be named through
   // /proc/self/fd, where the kernel refuses a direct link.
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the unpack as another user";
-  constexpr unsigned kNobody = 65534;
-  WriteFile(archive_, ArchiveBytes({{"a.txt", "eins"}, {"b.txt", std::string(100000, 'b')}}));
-  ASSERT_EQ(::chmod(tmp_.path().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(archive_.c_str(), 0644), 0);
-  ASSERT_EQ(::chown(dest_.c_str(), kNobody, kNobody), 0);
-  ChildOptions options;
-  options.user = kNobody;
-  const CliRun run = Cli({"unpack", archive_, dest_}, options);
-  EXPECT_EQ(run.end.exit_code, 0) << run.err;
-  EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "eins");
-  EXPECT_EQ(ReadFile(dest_ + "/b.txt"), std::string(100000, 'b'));
-  EXPECT_EQ(Debris(dest_), Names{});
+  std::string why_not;
+  const auto nobody = testing::OtherUser::Find(why_not);
+  if (!nobody) GTEST_SKIP() << why_not;
+  const std::string archive = *nobody / "archiv.dat";
+  const std::string dest = *nobody / "ziel";
+  WriteFile(archive, ArchiveBytes({{"a.txt", "eins"}, {"b.txt", std::string(100000, 'b')}}));
+  ASSERT_EQ(::chmod(archive.c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir(dest.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(dest.c_str(), nobody->id(), nobody->id()), 0);
+  ChildOptions options = Streams();
+  options.user = nobody->id();
+  const ChildEnd end = testing::WaitChild(testing::StartChild(
+      {nobody->Reachable(ORDNERPACK_CLI), "unpack", archive, dest}, options));
+  EXPECT_EQ(end.exit_code, 0) << ReadFile(io_ / "err");
+  EXPECT_EQ(ReadFile(dest + "/a.txt"), "eins");
+  EXPECT_EQ(ReadFile(dest + "/b.txt"), std::string(100000, 'b'));
+  EXPECT_EQ(Debris(dest), Names{});
 }
 
 TEST_F(CliEdgesTest, OutputThatCannotBeWrittenIsAFailure) {
