@@ -170,6 +170,15 @@ void ExpectOperands(const std::vector<std::string>& args, std::size_t count, con
   }
 }
 
+// An empty operand (an unset shell variable) would be read as the root
+// folder: a wrong call, never "/".
+void ExpectNotEmpty(const std::string& operand, const char* name) {
+  if (operand.empty()) {
+    throw UsageError(std::string("Das Argument ") + name +
+                     " ist leer; ein leerer Pfad wird nicht als Wurzelordner »/« genommen.");
+  }
+}
+
 // The success line goes to stdout, unless stdout carries the archive.
 void PrintSuccess(const Options& options, const std::string& line, bool to_stderr) {
   if (options.quiet) return;
@@ -181,6 +190,8 @@ int Pack(const Options& options) {
   ExpectOperands(args, 3, "ORDNER und ARCHIV");
   const std::string& folder = args[1];
   const std::string& archive = args[2];
+  ExpectNotEmpty(folder, "ORDNER");
+  ExpectNotEmpty(archive, "ARCHIV");
   ConsoleProgress progress;
   std::int32_t count = 0;
   const bool to_stdout = archive == kStandardStream;
@@ -218,6 +229,8 @@ int Unpack(const Options& options) {
   ExpectOperands(args, 3, "ARCHIV und ORDNER");
   const std::string& archive = args[1];
   const std::string& folder = args[2];
+  ExpectNotEmpty(archive, "ARCHIV");
+  ExpectNotEmpty(folder, "ORDNER");
   ConsoleProgress progress;
   std::int32_t count = 0;
   if (archive == kStandardStream) {
@@ -239,6 +252,7 @@ void PrintEntry(const ordnerpack::ListedEntry& entry) {
 int List(const Options& options) {
   const auto& args = options.operands;
   ExpectOperands(args, 2, "ARCHIV");
+  ExpectNotEmpty(args[1], "ARCHIV");
   if (args[1] == kStandardStream) {
     auto in = StandardArchiveInput();
     ordnerpack::ListArchiv(in, kStandardInputShown, PrintEntry);

@@ -51,6 +51,40 @@ bool IsKind(const std::string& path, mode_t kind) {
   return ::lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
 }
 
+std::string UsageAfter(const std::string& problem) {
+  return "ordnerpack-cli: " + problem +
+         "\nordnerpack-cli: Aufruf: ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV | unpack "
+         "ARCHIV ORDNER | list ARCHIV\n"
+         "ordnerpack-cli: Mehr dazu mit »ordnerpack-cli --help«.\n";
+}
+
+TEST_F(CliEdgesTest, AnEmptyOperandIsAWrongCallNotTheRootFolder) {
+  WriteFile(archive_, ArchiveBytes({{"a.txt", "abc"}}));
+  const std::string empty_folder = UsageAfter(
+      "Das Argument ORDNER ist leer; ein leerer Pfad wird nicht als Wurzelordner »/« "
+      "genommen.");
+  const std::string empty_archive = UsageAfter(
+      "Das Argument ARCHIV ist leer; ein leerer Pfad wird nicht als Wurzelordner »/« "
+      "genommen.");
+  // The masks and the missing archive keep a faulty build from touching "/".
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"pack", "-m", "ordnerpack-passt-nie-*", "", archive_}, empty_folder},
+      {{"pack", source_, ""}, empty_archive},
+      {{"unpack", tmp_ / "fehlt.dat", ""}, empty_folder},
+      {{"unpack", "", dest_}, empty_archive},
+      {{"list", ""}, empty_archive},
+  };
+  for (const auto& [args, err] : cases) {
+    SCOPED_TRACE(args[0] + " " + args[args.size() - 2] + " »" + args.back() + "«");
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.end.exit_code, 2);
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(ReadFile(archive_), ArchiveBytes({{"a.txt", "abc"}}));
+  EXPECT_EQ(FolderNames(dest_), Names{});
+}
+
 TEST_F(CliEdgesTest, WhatSitsAtTheArchivePathDecidesHowThePackWrites) {
   WriteFile(source_ + "/a.txt", "abc");
   const std::string packed = ArchiveBytes({{"a.txt", "abc"}});
@@ -261,8 +295,8 @@ TEST_F(CliEdgesTest, AnUnprivilegedUnpackNamesItsUnnamedFiles) {
   ASSERT_EQ(::chown(dest.c_str(), nobody->id(), nobody->id()), 0);
   ChildOptions options = Streams();
   options.user = nobody->id();
-  const ChildEnd end = testing::WaitChild(testing::StartChild(
-      {nobody->Reachable(ORDNERPACK_CLI), "unpack", archive, dest}, options));
+  const ChildEnd end = testing::WaitChild(
+      testing::StartChild({nobody->Reachable(ORDNERPACK_CLI), "unpack", archive, dest}, options));
   EXPECT_EQ(end.exit_code, 0) << ReadFile(io_ / "err");
   EXPECT_EQ(ReadFile(dest + "/a.txt"), "eins");
   EXPECT_EQ(ReadFile(dest + "/b.txt"), std::string(100000, 'b'));

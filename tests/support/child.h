@@ -16,9 +16,9 @@ struct ChildOptions {
   std::string stdin_path = "/dev/null";
   std::string stdout_path = "/dev/null";
   std::string stderr_path = "/dev/null";
-  std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
-  std::string working_folder;                    // empty: the test's own
-  std::optional<unsigned> user;                  // run as this user and group
+  std::optional<unsigned long> file_size_limit;   // RLIMIT_FSIZE in bytes
+  std::string working_folder;                     // empty: the test's own
+  std::optional<unsigned> user;                   // run as this user and group
   std::optional<unsigned long> open_files_limit;  // RLIMIT_NOFILE
   std::vector<int> dropped_capabilities;          // CAP_FOWNER, ...: gone for good
   // In a mount namespace of its own whose /proc is an empty folder, as on a
