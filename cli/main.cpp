@@ -26,6 +26,7 @@
 #include "platform/files/error.h"
 #include "platform/files/input_file.h"
 #include "platform/files/output_file.h"
+#include "platform/files/standard_streams.h"
 #include "platform/files/stop_signals.h"
 
 namespace {
@@ -289,8 +290,11 @@ int CloseStandardOutput(int status) {
   const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   const int err = errno;
   if (std::fclose(stdout) != 0 || failed) {
+    const bool closed = ordnerpack::StandardStreamWasClosed(STDOUT_FILENO);
     PrintError("Die Ausgabe kann nicht geschrieben werden: " +
-               ordnerpack::SystemErrorText(failed ? err : errno) + ".");
+               (closed ? std::string("Die Standardausgabe ist geschlossen")
+                       : ordnerpack::SystemErrorText(failed ? err : errno)) +
+               ".");
     return kFailed;
   }
   return status;
@@ -299,6 +303,7 @@ int CloseStandardOutput(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ordnerpack::TakeClosedStandardDescriptors();
   ordnerpack::InstallStopSignals();
   int status = kFailed;
   try {

@@ -324,6 +324,50 @@ TEST_F(CliEdgesTest, OutputThatCannotBeWrittenIsAFailure) {
   }
 }
 
+TEST_F(CliEdgesTest, ClosedStandardStreamsAreNamedAndNeverReused) {
+  WriteFile(source_ + "/a.txt", "abc");
+  const std::string packed = ArchiveBytes({{"a.txt", "abc"}});
+  WriteFile(archive_, packed);
+  const std::string no_output =
+      "ordnerpack-cli: Die Ausgabe kann nicht geschrieben werden: Die Standardausgabe ist "
+      "geschlossen.\n";
+  struct Case {
+    std::vector<std::string> args;
+    bool stdin_closed, stdout_closed;
+    int exit_code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"list", archive_}, true, true, 1, no_output},
+      {{"list", archive_}, false, true, 1, no_output},
+      {{"list", "-"}, true, false, 1,
+       "ordnerpack-cli: Die Archivdatei »(Standardeingabe)« kann nicht gelesen werden: Die "
+       "Standardeingabe ist geschlossen.\n"},
+      {{"unpack", "-", dest_}, true, true, 1,
+       "ordnerpack-cli: Die Archivdatei »(Standardeingabe)« kann nicht gelesen werden: Die "
+       "Standardeingabe ist geschlossen.\n"},
+      {{"pack", source_, "-"}, true, true, 1,
+       "ordnerpack-cli: Die Archivdatei »(Standardausgabe)« kann nicht geschrieben werden: Die "
+       "Standardausgabe ist geschlossen.\n"},
+      // Nothing to say: the files the run opens must not land on 0 or 1.
+      {{"-q", "pack", source_, tmp_ / "neu.dat"}, true, true, 0, ""},
+      {{"-q", "unpack", archive_, dest_}, true, true, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + (c.stdin_closed ? " <&-" : "") +
+                 (c.stdout_closed ? " >&-" : ""));
+    ChildOptions options = Streams();
+    if (c.stdin_closed) options.stdin_path = "";
+    if (c.stdout_closed) options.stdout_path = "";
+    const ChildEnd end = testing::WaitChild(testing::StartChild(Argv(c.args), options));
+    EXPECT_EQ(end.exit_code, c.exit_code);
+    EXPECT_EQ(ReadFile(io_ / "err"), c.err);
+  }
+  EXPECT_EQ(ReadFile(tmp_ / "neu.dat"), packed);
+  EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "abc");
+  EXPECT_EQ(ReadFile(archive_), packed);
+}
+
 TEST_F(CliEdgesTest, NamesReachTheTerminalEscaped) {
   // A title sequence, a bell and a forged second line, stored as Windows writes them.
   const std::string crafted = "a\x1B]0;gekapert\x07\nb\\c.txt";

@@ -12,6 +12,7 @@
 #include "platform/files/copy.h"
 #include "platform/files/error.h"
 #include "platform/files/output_file.h"
+#include "platform/files/standard_streams.h"
 
 namespace ordnerpack {
 namespace {
@@ -57,6 +58,9 @@ InputFile InputFile::OpenPlain(const Directory& folder, const std::string& name,
 }
 
 InputFile InputFile::StandardInput(std::string shown, const char* noun) {
+  if (StandardStreamWasClosed(STDIN_FILENO)) {
+    throw Error(ReadFailed(noun, shown) + ": Die Standardeingabe ist geschlossen.");
+  }
   FileHandle handle(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3));
   if (!handle.valid()) ThrowSystemError(ReadFailed(noun, shown), errno);
   InputFile file(std::move(handle), std::move(shown), noun);

@@ -13,6 +13,7 @@
 #include "platform/files/copy.h"
 #include "platform/files/error.h"
 #include "platform/files/paths.h"
+#include "platform/files/standard_streams.h"
 
 namespace ordnerpack {
 namespace {
@@ -128,6 +129,9 @@ std::unique_ptr<OutputFile> OutputFile::StandardOutput(std::string shown) {
   const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   const std::string write_failed =
       "Die Archivdatei " + Quoted(shown) + " kann nicht geschrieben werden";
+  if (StandardStreamWasClosed(STDOUT_FILENO)) {
+    throw Error(write_failed + ": Die Standardausgabe ist geschlossen.");
+  }
   if (fd < 0) ThrowSystemError(write_failed, errno);
   return std::unique_ptr<OutputFile>(
       new OutputFile(FileHandle(fd), std::move(shown), "Die Archivdatei"));
