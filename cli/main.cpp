@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "ordnerpack/version.h"
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
+#include "platform/files/file_handle.h"
 #include "platform/files/input_file.h"
 #include "platform/files/output_file.h"
 #include "platform/files/standard_streams.h"
@@ -225,6 +227,18 @@ ordnerpack::InputFile StandardArchiveInput() {
   return ordnerpack::InputFile::StandardInput(kStandardInputShown, "Die Archivdatei");
 }
 
+// A FIFO (`<(…)`, mkfifo) or a character device named as ARCHIV is read as
+// a stream, as "-" is; a terminal stays refused.
+std::optional<ordnerpack::InputFile> ArchiveStreamAt(const std::string& path) {
+  if (!ordnerpack::IsStream(path)) return std::nullopt;
+  auto in = ordnerpack::InputFile::OpenStream(path, "Die Archivdatei");
+  if (::isatty(in.fd()) == 1) {
+    throw UsageError("Ein Archiv wird nicht von einem Terminal gelesen; »" +
+                     ordnerpack::DisplayName(path) + "« ist ein Terminal.");
+  }
+  return in;
+}
+
 int Unpack(const Options& options) {
   const auto& args = options.operands;
   ExpectOperands(args, 3, "ARCHIV und ORDNER");
@@ -237,6 +251,9 @@ int Unpack(const Options& options) {
   if (archive == kStandardStream) {
     auto in = StandardArchiveInput();
     count = ordnerpack::ExtractFilesFromInput(in, kStandardInputShown, folder, progress);
+  } else if (auto stream = ArchiveStreamAt(archive)) {
+    count = ordnerpack::ExtractFilesFromInput(*stream, ordnerpack::DisplayName(archive), folder,
+                                              progress);
   } else {
     count = ordnerpack::ExtractFilesFromArchiv(archive, folder, progress);
   }
@@ -257,6 +274,8 @@ int List(const Options& options) {
   if (args[1] == kStandardStream) {
     auto in = StandardArchiveInput();
     ordnerpack::ListArchiv(in, kStandardInputShown, PrintEntry);
+  } else if (auto stream = ArchiveStreamAt(args[1])) {
+    ordnerpack::ListArchiv(*stream, ordnerpack::DisplayName(args[1]), PrintEntry);
   } else {
     ordnerpack::ListArchiv(args[1], PrintEntry);
   }

@@ -3,6 +3,7 @@
 // signals and file size limits, output that cannot be written, names that
 // would reach the terminal raw. Every run is a child process with default
 // signal dispositions.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -180,6 +182,89 @@ TEST_F(CliEdgesTest, AFifoAtTheArchivePathIsWrittenAsAStream) {
   EXPECT_EQ(Debris(tmp_.path()), Names{});
 }
 
+// Writes `bytes` into the FIFO once a reader opens it; gives up after a few
+// seconds without one, so that a run that never reads cannot hang the test.
+void FeedFifo(const std::string& fifo, const std::string& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int fd = -1;
+  while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+    fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (fd < 0) return;
+  ::fcntl(fd, F_SETFL, 0);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+TEST_F(CliEdgesTest, AFifoOrACharacterDeviceAsArchiveIsReadAsAStream) {
+  const std::string bytes = ArchiveBytes({{"a.txt", "abc"}, {"b.txt", "xy"}});
+  const std::string fifo = tmp_ / "rohr.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The run, while a second thread writes the archive into the FIFO.
+  const auto feeding = [&](const std::vector<std::string>& args) {
+    std::thread writer([&] { FeedFifo(fifo, bytes); });
+    CliRun run = Cli(args);
+    writer.join();
+    return run;
+  };
+  const CliRun list = feeding({"list", fifo});
+  EXPECT_EQ(list.end.exit_code, 0) << list.err;
+  EXPECT_EQ(list.out, "3\ta.txt\n2\tb.txt\n");
+  const CliRun unpack = feeding({"unpack", fifo, dest_});
+  EXPECT_EQ(unpack.end.exit_code, 0) << unpack.err;
+  EXPECT_EQ(unpack.out, "2 Dateien nach " + dest_ + " extrahiert!\n");
+  EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "abc");
+  EXPECT_EQ(ReadFile(dest_ + "/b.txt"), "xy");
+
+  // Process substitution: a pipe named /dev/fd/N.
+  WriteFile(archive_, bytes);
+  std::filesystem::remove_all(dest_);
+  tmp_.MakeFolder("ziel");
+  const std::string command = "bash -c '" + std::string(ORDNERPACK_CLI) + " -q unpack <(cat " +
+                              archive_ + ") " + dest_ + "' 2>" + (io_ / "err");
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(io_ / "err");
+  EXPECT_EQ(FolderNames(dest_), (Names{"a.txt", "b.txt"}));
+
+  // A private copy of the zero device: an endless stream of zero bytes is an
+  // archive of no entries.
+  const std::string zero = tmp_ / "null-bytes";
+  if (::mknod(zero.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+    GTEST_SKIP() << "cannot create a device node here: " << std::strerror(errno);
+  }
+  const CliRun zeros = Cli({"list", zero});
+  EXPECT_EQ(zeros.end.exit_code, 0) << zeros.err;
+  EXPECT_EQ(zeros.out, "");
+  EXPECT_EQ(Cli({"unpack", zero, dest_}).out, "0 Dateien nach " + dest_ + " extrahiert!\n");
+}
+
+TEST_F(CliEdgesTest, ATerminalAsArchiveStaysRefused) {
+  // This test's own pseudo-terminal, which nobody types into. (A copy of its
+  // node made with mknod is no terminal: the kernel serves a pseudo-terminal
+  // only from its own file system.)
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string node = ::ptsname(master);
+  for (const auto& args : {std::vector<std::string>{"list", node}, {"unpack", node, dest_}}) {
+    SCOPED_TRACE(args[0]);
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.end.exit_code, 2);
+    EXPECT_EQ(run.err.rfind("ordnerpack-cli: Ein Archiv wird nicht von einem Terminal gelesen; »" +
+                                node + "« ist ein Terminal.\n",
+                            0),
+              0u)
+        << run.err;
+  }
+  ::close(master);
+  EXPECT_EQ(FolderNames(dest_), Names{});
+}
+
 TEST_F(CliEdgesTest, ABlockDeviceAtTheArchivePathIsRefused) {
   const std::string node = tmp_ / "block.dat";
   // A node for a loop device nobody uses; root may create it, others may not.
@@ -340,13 +425,22 @@ TEST_F(CliEdgesTest, ClosedStandardStreamsAreNamedAndNeverReused) {
   const Case cases[] = {
       {{"list", archive_}, true, true, 1, no_output},
       {{"list", archive_}, false, true, 1, no_output},
-      {{"list", "-"}, true, false, 1,
+      {{"list", "-"},
+       true,
+       false,
+       1,
        "ordnerpack-cli: Die Archivdatei »(Standardeingabe)« kann nicht gelesen werden: Die "
        "Standardeingabe ist geschlossen.\n"},
-      {{"unpack", "-", dest_}, true, true, 1,
+      {{"unpack", "-", dest_},
+       true,
+       true,
+       1,
        "ordnerpack-cli: Die Archivdatei »(Standardeingabe)« kann nicht gelesen werden: Die "
        "Standardeingabe ist geschlossen.\n"},
-      {{"pack", source_, "-"}, true, true, 1,
+      {{"pack", source_, "-"},
+       true,
+       true,
+       1,
        "ordnerpack-cli: Die Archivdatei »(Standardausgabe)« kann nicht geschrieben werden: Die "
        "Standardausgabe ist geschlossen.\n"},
       // Nothing to say: the files the run opens must not land on 0 or 1.

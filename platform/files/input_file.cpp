@@ -57,6 +57,12 @@ InputFile InputFile::OpenPlain(const Directory& folder, const std::string& name,
   return file;
 }
 
+InputFile InputFile::OpenStream(const std::string& path, const char* noun) {
+  FileHandle handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!handle.valid()) ThrowSystemError(ReadFailed(noun, path), errno);
+  return InputFile(std::move(handle), path, noun);
+}
+
 InputFile InputFile::StandardInput(std::string shown, const char* noun) {
   if (StandardStreamWasClosed(STDIN_FILENO)) {
     throw Error(ReadFailed(noun, shown) + ": Die Standardeingabe ist geschlossen.");
