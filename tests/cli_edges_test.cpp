@@ -388,6 +388,23 @@ TEST_F(CliEdgesTest, AnUnprivilegedUnpackNamesItsUnnamedFiles) {
   EXPECT_EQ(Debris(dest), Names{});
 }
 
+TEST_F(CliEdgesTest, UnpackWorksUnderALowOpenFileLimit) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 300; ++i) entries.emplace_back("d" + std::to_string(i), std::to_string(i));
+  WriteFile(archive_, ArchiveBytes(entries));
+  for (const unsigned long limit : {32UL, 16UL}) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    std::filesystem::remove_all(dest_);
+    tmp_.MakeFolder("ziel");
+    ChildOptions options;
+    options.open_files_limit = limit;
+    const CliRun run = Cli({"-q", "unpack", archive_, dest_}, options);
+    EXPECT_EQ(run.end.exit_code, 0) << run.err;
+    EXPECT_EQ(FolderNames(dest_).size(), entries.size());
+    EXPECT_EQ(ReadFile(dest_ + "/d299"), "299");
+  }
+}
+
 TEST_F(CliEdgesTest, OutputThatCannotBeWrittenIsAFailure) {
   WriteFile(archive_, ArchiveBytes({{"a.txt", "abc"}}));
   ChildOptions to_full;
