@@ -168,6 +168,81 @@ TEST_F(CliEdgesTest, WhatSitsAtTheArchivePathDecidesHowThePackWrites) {
   }
 }
 
+TEST_F(CliEdgesTest, ALinkInASharedFolderIsFollowedOnlyAsTheKernelWould) {
+  std::string why_not;
+  const auto nobody = testing::OtherUser::Find(why_not);
+  if (!nobody) GTEST_SKIP() << why_not;
+  const std::string cli = nobody->Reachable(ORDNERPACK_CLI);
+  const std::string source = *nobody / "quelle";
+  ASSERT_EQ(::mkdir(source.c_str(), 0755), 0);
+  WriteFile(source + "/a.txt", "abc");
+  ASSERT_EQ(::chmod((source + "/a.txt").c_str(), 0644), 0);
+  const std::string packed = ArchiveBytes({{"a.txt", "abc"}});
+  // The link's target: in a folder everybody may write to, without the sticky
+  // bit, so that every caller could replace it.
+  const std::string open = *nobody / "offen";
+  ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  const std::string target = open + "/geheim.conf";
+  const unsigned root = 0;
+  struct Case {
+    const char* title;
+    mode_t folder_mode;
+    unsigned folder_owner, link_owner, caller;
+    bool target_exists;
+    bool followed;
+  };
+  const unsigned other = nobody->id();
+  const Case cases[] = {
+      {"another's link in a shared folder", 01777, root, other, root, true, false},
+      {"another's dangling link in a shared folder", 01777, root, other, root, false, false},
+      {"the caller's own link", 01777, root, root, root, true, true},
+      {"a link of the folder's owner", 01777, root, root, other, true, true},
+      {"a link of the folder's owner, who is another", 01777, other, other, root, true, true},
+      {"another's link in a folder without the sticky bit", 0777, root, other, root, true, true},
+      {"another's link in a sticky folder only its owner may write", 01755, root, other, root, true,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string shared = *nobody / "geteilt";
+    std::filesystem::remove_all(shared);
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+    std::filesystem::remove(target);
+    if (c.target_exists) {
+      WriteFile(target, "geheim");
+      ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    }
+    const std::string link = shared + "/x.dat";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    ChildOptions options = Streams();
+    if (c.caller != root) options.user = c.caller;
+    const ChildEnd end =
+        testing::WaitChild(testing::StartChild({cli, "-q", "pack", source, link}, options));
+    const std::string err = ReadFile(io_ / "err");
+    if (c.followed) {
+      EXPECT_EQ(end.exit_code, 0) << err;
+      EXPECT_EQ(ReadFile(target), packed);
+    } else {
+      EXPECT_EQ(end.exit_code, 1);
+      EXPECT_EQ(err, "ordnerpack-cli: Der Verknüpfung »" + link +
+                         "« wird nicht gefolgt: Sie gehört einem anderen Benutzer und liegt in "
+                         "einem Ordner mit Sticky-Bit, in den alle schreiben dürfen.\n");
+      if (c.target_exists) {
+        EXPECT_EQ(ReadFile(target), "geheim");
+      } else {
+        EXPECT_FALSE(Exists(target));
+      }
+    }
+    EXPECT_TRUE(IsKind(link, S_IFLNK));
+    EXPECT_EQ(Debris(open), Names{});
+    EXPECT_EQ(Debris(shared), Names{});
+  }
+}
+
 TEST_F(CliEdgesTest, AFifoAtTheArchivePathIsWrittenAsAStream) {
   WriteFile(source_ + "/a.txt", "abc");
   const std::string fifo = tmp_ / "rohr.dat";

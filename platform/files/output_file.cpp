@@ -103,10 +103,13 @@ OutputFile::~OutputFile() {
 std::unique_ptr<OutputFile> OutputFile::ForArchive(const std::string& path) {
   const std::string shown = DisplayName(path);
   const char* noun = "Die Archivdatei";
+  // Links first, by the kernel's rule for shared folders, also on the way
+  // to a FIFO or a device.
+  const std::string target = FollowLinks(path);
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
+  if (::stat(target.c_str(), &st) == 0) {
     if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-      FileHandle stream(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+      FileHandle stream(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
       if (!stream.valid()) {
         ThrowSystemError(std::string(noun) + " " + Quoted(shown) + " kann nicht geöffnet werden",
                          errno);
@@ -119,7 +122,7 @@ std::unique_ptr<OutputFile> OutputFile::ForArchive(const std::string& path) {
                   "; dorthin wird kein Archiv geschrieben.");
     }
   }
-  const auto [folder, name] = SplitPath(FollowLinks(path));
+  const auto [folder, name] = SplitPath(target);
   if (name.empty())
     throw Error(std::string(noun) + " " + Quoted(shown) + " hat keinen Dateinamen.");
   return std::unique_ptr<OutputFile>(new OutputFile(Directory::Open(folder), name, shown, noun));

@@ -35,7 +35,8 @@ class OutputFile {
   // Removes an uncommitted new file; a stream is just closed.
   ~OutputFile();
 
-  // The archive at `path`: a link is followed to the file it names; a
+  // The archive at `path`: a link is followed to the file it names, unless
+  // another user planted it in a sticky folder everybody may write to; a
   // regular file or nothing is written as a new file beside it; a FIFO or a
   // character device is written in place; a socket, a block device, a folder
   // and a read-only file are refused.
