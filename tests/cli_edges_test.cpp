@@ -214,6 +214,7 @@ TEST_F(CliEdgesTest, ALinkInASharedFolderIsFollowedOnlyAsTheKernelWould) {
     if (c.target_exists) {
       WriteFile(target, "geheim");
       ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+      ASSERT_EQ(::chown(target.c_str(), c.caller, c.caller), 0);  // so it may take it over
     }
     const std::string link = shared + "/x.dat";
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);

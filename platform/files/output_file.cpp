@@ -159,10 +159,11 @@ void OutputFile::Create(bool inspect_now) {
     return;
   }
   // A named file is created under a hidden name, so what it replaces must be
-  // known now.
+  // known now. Others could open it by that name: it is its owner's alone
+  // until it is complete.
   if (!inspected_) InspectExisting();
-  CreateNamed(0666);
-  TakeOverOld();
+  CreateNamed(0600);
+  rights_pending_ = true;
 }
 
 void OutputFile::InspectExisting() {
@@ -182,20 +183,22 @@ void OutputFile::InspectExisting() {
   }
   existed_ = true;
   if (S_ISREG(old.st_mode)) {
-    // Only the permission bits carry over: a set-user-ID bit on replaced
-    // content would be a gift to whoever wrote the archive.
-    old_mode_ = old.st_mode & 0777;
-    old_uid_ = old.st_uid;
-    old_gid_ = old.st_gid;
+    FileRights rights;
+    if (const int err = ReadRights(dir_->fd(), name_, old, rights)) ThrowRightsFailed(err);
+    old_rights_ = std::move(rights);
   }
 }
 
 void OutputFile::TakeOverOld() {
-  if (!old_mode_) return;
-  // Owner and group where the process may set them, then the mode exactly,
-  // as the umask has narrowed it at creation; chown first, as it clears bits.
-  [[maybe_unused]] const int owner_kept = ::fchown(handle_.get(), old_uid_, old_gid_);
-  [[maybe_unused]] const int mode_kept = ::fchmod(handle_.get(), *old_mode_);
+  if (!old_rights_) return;
+  if (const int err = GiveRights(handle_.get(), *old_rights_)) ThrowRightsFailed(err);
+}
+
+void OutputFile::ThrowRightsFailed(int errnum) const {
+  ThrowSystemError(noun_ + " " + Quoted(shown_) +
+                       " kann nicht ersetzt werden, denn ihre Zugriffsrechte lassen sich nicht "
+                       "auf die neue Datei übertragen",
+                   errnum);
 }
 
 void OutputFile::CreateNamed(unsigned mode) {
@@ -253,6 +256,13 @@ void OutputFile::Commit() {
   // Replacing: under a hidden name first, then renamed over the old file in
   // one step, so the name always holds the old file or the new one.
   if (temp_name_.empty()) LinkUnderHiddenName();
+  if (rights_pending_) {
+    if (old_rights_) {
+      TakeOverOld();
+    } else if (::fchmod(handle_.get(), NewFileMode()) != 0) {
+      ThrowWriteFailed(errno);
+    }
+  }
   if (const int err = handle_.CloseReportingErrno()) ThrowWriteFailed(err);
   if (::renameat(dir, temp_name_.c_str(), dir, name_.c_str()) != 0) ThrowWriteFailed(errno);
   committed_ = true;

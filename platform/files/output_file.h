@@ -8,6 +8,7 @@
 
 #include "platform/files/directory.h"
 #include "platform/files/file_handle.h"
+#include "platform/files/file_rights.h"
 
 namespace ordnerpack {
 
@@ -18,11 +19,13 @@ namespace ordnerpack {
 // is written unnamed (O_TMPFILE) and linked in at Commit, so that neither a
 // failure nor a signal nor SIGKILL leaves a file cut short under its name.
 // Where the file system has no unnamed files it is written under a hidden
-// random name and renamed at Commit; SIGKILL may then leave that hidden file.
+// random name, readable by its owner only until it is complete, and renamed
+// at Commit; SIGKILL may then leave that hidden file.
 // An existing file of the name is replaced at Commit by a rename, so a hard
 // link to it keeps the old content; the new file takes its permission bits,
-// and its owner and group where the process may set them. A file without any
-// write permission and a folder of that name are refused, and stay.
+// ACL and other extended attributes, owner and group, and where it cannot
+// the old file stays and Commit fails. A file without any write permission
+// and a folder of that name are refused, and stay.
 // A stream (a FIFO, a character device, standard output) is written in place.
 class OutputFile {
  public:
@@ -64,6 +67,7 @@ class OutputFile {
   // folder and a file without write permission.
   void InspectExisting();
   void TakeOverOld();
+  [[noreturn]] void ThrowRightsFailed(int errnum) const;
   void CreateNamed(unsigned mode);
   void LinkUnderHiddenName();
   [[noreturn]] void ThrowCreateFailed(int errnum) const;
@@ -79,9 +83,8 @@ class OutputFile {
   std::string temp_name_;  // the hidden name of a named new file
   bool existed_ = false;   // an old file of the name is to be replaced
   bool inspected_ = false;
-  std::optional<unsigned> old_mode_;  // of a regular file being replaced
-  unsigned old_uid_ = 0;
-  unsigned old_gid_ = 0;
+  std::optional<FileRights> old_rights_;  // of a regular file being replaced
+  bool rights_pending_ = false;            // a named new file gets them when complete
   bool committed_ = false;
 };
 
