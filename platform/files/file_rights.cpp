@@ -78,8 +78,8 @@ int ReadGrowing(const Call& call, std::string& out) {
 
 int ReadAttributes(const AttributeSource& source, FileRights& rights) {
   std::string names;
-  if (const int err = ReadGrowing([&](char* buffer, std::size_t size) { return source.List(buffer, size); },
-                                  names)) {
+  if (const int err = ReadGrowing(
+          [&](char* buffer, std::size_t size) { return source.List(buffer, size); }, names)) {
     return err == ENOTSUP || err == EOPNOTSUPP ? 0 : err;
   }
   for (std::size_t at = 0; at < names.size();) {

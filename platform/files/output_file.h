@@ -84,7 +84,7 @@ class OutputFile {
   bool existed_ = false;   // an old file of the name is to be replaced
   bool inspected_ = false;
   std::optional<FileRights> old_rights_;  // of a regular file being replaced
-  bool rights_pending_ = false;            // a named new file gets them when complete
+  bool rights_pending_ = false;           // a named new file gets them when complete
   bool committed_ = false;
 };
 
