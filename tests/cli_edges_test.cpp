@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "tests/support/child.h"
@@ -478,6 +479,116 @@ TEST_F(CliEdgesTest, UnpackWorksUnderALowOpenFileLimit) {
     EXPECT_EQ(run.end.exit_code, 0) << run.err;
     EXPECT_EQ(FolderNames(dest_).size(), entries.size());
     EXPECT_EQ(ReadFile(dest_ + "/d299"), "299");
+  }
+}
+
+// The writing end of `fifo` once a reader has opened it, or -1 after a few
+// seconds without one.
+int OpenFifoWriter(const std::string& fifo) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, 0);
+      return fd;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The hidden temporary file that appears in `folder`, once it does.
+std::optional<std::string> AwaitHiddenFile(const std::string& folder) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const Names hidden = Debris(folder);
+    if (!hidden.empty()) return folder + "/" + hidden[0];
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::nullopt;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+// Where a file system has no unnamed files (here: a host without /proc), the
+// unpacked file is written under a hidden name, which only its owner may
+// open until it is complete; a second Ctrl-C removes it before it ends the
+// program.
+TEST_F(CliEdgesTest, TheNamedTemporaryFileIsPrivateAndASecondSignalRemovesIt) {
+  const std::string content(256 * 1024, 'a');
+  const std::string bytes = ArchiveBytes({{"a.txt", content}, {"b.txt", "b"}});
+  const std::size_t first_part = bytes.size() / 2;  // in the middle of a.txt
+  const std::string fifo = tmp_ / "rohr.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* title;
+    mode_t old_mode;  // of an a.txt that is replaced; 0: none
+    bool interrupt;
+  };
+  const Case cases[] = {
+      {"a new file", 0, false},
+      {"a file replaced", 0640, false},
+      {"Ctrl-C twice while writing", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::filesystem::remove_all(dest_);
+    tmp_.MakeFolder("ziel");
+    if (c.old_mode != 0) {
+      WriteFile(dest_ + "/a.txt", "alt");
+      ASSERT_EQ(::chmod((dest_ + "/a.txt").c_str(), c.old_mode), 0);
+    }
+    ChildOptions options = Streams();
+    options.without_proc = true;
+    const pid_t pid = testing::StartChild(Argv({"-q", "unpack", fifo, dest_}), options);
+    const int writer = OpenFifoWriter(fifo);
+    if (writer < 0) {
+      const ChildEnd end = testing::WaitChild(pid);
+      if (end.exit_code == testing::kNoPrivateMounts) GTEST_SKIP() << "no private mounts here";
+      FAIL() << "the unpack never opened the archive: " << ReadFile(io_ / "err");
+    }
+    ASSERT_TRUE(WriteAll(writer, bytes.substr(0, first_part)));
+    const auto hidden = AwaitHiddenFile(dest_);
+    ASSERT_TRUE(hidden.has_value());
+    EXPECT_EQ(ModeOf(*hidden) & 077, 0u) << std::oct << ModeOf(*hidden);
+    if (c.interrupt) {
+      ::kill(pid, SIGINT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ::kill(pid, SIGINT);
+    } else {
+      EXPECT_TRUE(WriteAll(writer, bytes.substr(first_part)));
+    }
+    ::close(writer);
+    const ChildEnd end = testing::WaitChild(pid);
+    EXPECT_EQ(Debris(dest_), Names{});
+    if (c.interrupt) {
+      EXPECT_EQ(end.signal, SIGINT);
+      EXPECT_EQ(FolderNames(dest_), Names{});
+      continue;
+    }
+    EXPECT_EQ(end.exit_code, 0) << ReadFile(io_ / "err");
+    EXPECT_EQ(ReadFile(dest_ + "/a.txt"), content);
+    const mode_t new_mode = 0666 & ~CurrentUmask();
+    EXPECT_EQ(ModeOf(dest_ + "/a.txt"), c.old_mode != 0 ? c.old_mode : new_mode);
+    EXPECT_EQ(ModeOf(dest_ + "/b.txt"), new_mode);
   }
 }
 

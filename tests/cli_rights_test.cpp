@@ -2,9 +2,9 @@
 // The rights of a file that a pack or an unpack replaces carry over to the
 // new file, or the old file stays: its ACL and extended attributes, its mode
 // and its owner, also for a root without every privilege.
+#include <acl/libacl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <acl/libacl.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -90,8 +90,7 @@ TEST_F(CliRightsTest, AReplacedFileKeepsItsAclAndItsExtendedAttributes) {
       GTEST_SKIP() << "the file system of /tmp refuses ACLs";
     }
     ASSERT_EQ(set, 0) << std::strerror(errno);
-    const bool user_attributes =
-        ::setxattr(c.replaced.c_str(), "user.herkunft", "test", 4, 0) == 0;
+    const bool user_attributes = ::setxattr(c.replaced.c_str(), "user.herkunft", "test", 4, 0) == 0;
     ASSERT_EQ(AclOf(c.replaced), acl_text);
 
     const CliRun run = Cli(c.args);

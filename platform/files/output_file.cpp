@@ -14,6 +14,7 @@
 #include "platform/files/error.h"
 #include "platform/files/paths.h"
 #include "platform/files/standard_streams.h"
+#include "platform/files/stop_signals.h"
 
 namespace ordnerpack {
 namespace {
@@ -98,6 +99,7 @@ OutputFile::~OutputFile() {
   if (committed_) return;
   handle_ = FileHandle();
   if (!temp_name_.empty()) ::unlinkat(dir_->fd(), temp_name_.c_str(), 0);
+  ForgetTemporaryFile(temp_slot_);
 }
 
 std::unique_ptr<OutputFile> OutputFile::ForArchive(const std::string& path) {
@@ -204,6 +206,7 @@ void OutputFile::ThrowRightsFailed(int errnum) const {
 void OutputFile::CreateNamed(unsigned mode) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = RandomHiddenName();
+    temp_slot_ = RegisterTemporaryFile(dir_->fd(), name.c_str());
     const int fd = ::openat(dir_->fd(), name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
@@ -211,6 +214,10 @@ void OutputFile::CreateNamed(unsigned mode) {
       temp_name_ = name;
       return;
     }
+    const int err = errno;
+    ForgetTemporaryFile(temp_slot_);
+    temp_slot_ = -1;
+    errno = err;
     if (errno != EEXIST) break;
   }
   ThrowCreateFailed(errno);
@@ -219,10 +226,15 @@ void OutputFile::CreateNamed(unsigned mode) {
 void OutputFile::LinkUnderHiddenName() {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = RandomHiddenName();
+    temp_slot_ = RegisterTemporaryFile(dir_->fd(), name.c_str());
     if (LinkUnnamed(handle_.get(), dir_->fd(), name.c_str())) {
       temp_name_ = name;
       return;
     }
+    const int err = errno;
+    ForgetTemporaryFile(temp_slot_);
+    temp_slot_ = -1;
+    errno = err;
     if (errno != EEXIST) break;
   }
   ThrowWriteFailed(errno);
@@ -265,6 +277,8 @@ void OutputFile::Commit() {
   }
   if (const int err = handle_.CloseReportingErrno()) ThrowWriteFailed(err);
   if (::renameat(dir, temp_name_.c_str(), dir, name_.c_str()) != 0) ThrowWriteFailed(errno);
+  ForgetTemporaryFile(temp_slot_);
+  temp_slot_ = -1;
   committed_ = true;
 }
 

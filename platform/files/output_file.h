@@ -20,7 +20,7 @@ namespace ordnerpack {
 // failure nor a signal nor SIGKILL leaves a file cut short under its name.
 // Where the file system has no unnamed files it is written under a hidden
 // random name, readable by its owner only until it is complete, and renamed
-// at Commit; SIGKILL may then leave that hidden file.
+// at Commit; a second stop signal removes it, SIGKILL may leave it.
 // An existing file of the name is replaced at Commit by a rename, so a hard
 // link to it keeps the old content; the new file takes its permission bits,
 // ACL and other extended attributes, owner and group, and where it cannot
@@ -81,6 +81,7 @@ class OutputFile {
   std::string write_failed_;
   FileHandle handle_;
   std::string temp_name_;  // the hidden name of a named new file
+  int temp_slot_ = -1;     // its registration for removal by a second stop signal
   bool existed_ = false;   // an old file of the name is to be replaced
   bool inspected_ = false;
   std::optional<FileRights> old_rights_;  // of a regular file being replaced
