@@ -23,8 +23,12 @@ bool CarriesOver(const std::string& name) {
   return name != "security.capability" && name != "security.ima" && name != "security.evm";
 }
 
+// What says that an attribute is not the process's to read or set (a
+// namespace it lacks the privilege for, a label the system does not take),
+// as opposed to a failing disk.
 bool MayNotSet(int err) {
-  return err == EPERM || err == EACCES || err == ENOTSUP || err == EOPNOTSUPP;
+  return err == EPERM || err == EACCES || err == ENOTSUP || err == EOPNOTSUPP || err == EINVAL ||
+         err == ERANGE || err == E2BIG;
 }
 
 // Where the extended attributes of the old file are read: through its

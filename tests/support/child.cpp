@@ -42,11 +42,15 @@ void DropCapabilities(const std::vector<int>& capabilities) {
   if (::syscall(SYS_capset, &header, data) != 0) ::_exit(126);
 }
 
-// A /proc that shows nothing, in a mount namespace of the child's own.
-void HideProc() {
+// /proc/self/fd closed to the child, as on a host without /proc: an empty
+// folder nobody may search over it, in a mount namespace of the child's own.
+// (An empty /proc would also blind a sanitizer build, which reads it.)
+void HideProcFd() {
+  const std::string fd_folder = "/proc/" + std::to_string(::getpid()) + "/fd";
   if (::unshare(CLONE_NEWNS) != 0 ||
       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      ::mount("tmpfs", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0) {
+      ::mount("tmpfs", fd_folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+              "size=4k,mode=000") != 0) {
     ::_exit(kNoPrivateMounts);
   }
 }
@@ -74,12 +78,17 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
     rlimit limit{*options.open_files_limit, *options.open_files_limit};
     ::setrlimit(RLIMIT_NOFILE, &limit);
   }
-  if (options.without_proc) HideProc();
+  if (options.without_proc) HideProcFd();
   if (!options.working_folder.empty() && ::chdir(options.working_folder.c_str()) != 0) ::_exit(126);
   Redirect(options.stdin_path, STDIN_FILENO, O_RDONLY);
   Redirect(options.stdout_path, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
   Redirect(options.stderr_path, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-  if (!options.dropped_capabilities.empty()) DropCapabilities(options.dropped_capabilities);
+  std::vector<int> dropped = options.dropped_capabilities;
+  if (options.without_proc) {
+    // Root would search the closed folder all the same.
+    dropped.insert(dropped.end(), {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
+  }
+  if (!dropped.empty()) DropCapabilities(dropped);
   // After the streams are open: the files of the test need not be the user's.
   if (options.user && (::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) ::_exit(126);
   ::execv(args[0], args.data());

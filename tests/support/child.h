@@ -21,9 +21,10 @@ struct ChildOptions {
   std::optional<unsigned> user;                   // run as this user and group
   std::optional<unsigned long> open_files_limit;  // RLIMIT_NOFILE
   std::vector<int> dropped_capabilities;          // CAP_FOWNER, ...: gone for good
-  // In a mount namespace of its own whose /proc is an empty folder, as on a
-  // host without /proc; the child exits with kNoPrivateMounts where it
-  // cannot have one.
+  // Without /proc/self/fd, as on a host without /proc: in a mount namespace
+  // of its own, with a closed empty folder over it and without the
+  // capabilities that pass over closed folders; the child exits with
+  // kNoPrivateMounts where it cannot have a namespace.
   bool without_proc = false;
 };
 
