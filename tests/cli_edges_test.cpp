@@ -467,6 +467,7 @@ TEST_F(CliEdgesTest, AnUnprivilegedUnpackNamesItsUnnamedFiles) {
 
 TEST_F(CliEdgesTest, UnpackWorksUnderALowOpenFileLimit) {
   std::vector<std::pair<std::string, std::string>> entries;
+  entries.reserve(300);
   for (int i = 0; i < 300; ++i) entries.emplace_back("d" + std::to_string(i), std::to_string(i));
   WriteFile(archive_, ArchiveBytes(entries));
   for (const unsigned long limit : {32UL, 16UL}) {
@@ -533,7 +534,7 @@ mode_t CurrentUmask() {
 // open until it is complete; a second Ctrl-C removes it before it ends the
 // program.
 TEST_F(CliEdgesTest, TheNamedTemporaryFileIsPrivateAndASecondSignalRemovesIt) {
-  const std::string content(256 * 1024, 'a');
+  const std::string content(std::size_t{256} << 10, 'a');
   const std::string bytes = ArchiveBytes({{"a.txt", content}, {"b.txt", "b"}});
   const std::size_t first_part = bytes.size() / 2;  // in the middle of a.txt
   const std::string fifo = tmp_ / "rohr.dat";

@@ -40,7 +40,7 @@ std::unique_ptr<OtherUser> OtherUser::Find(std::string& why_not) {
 }
 
 std::string OtherUser::Reachable(const std::string& program) const {
-  const std::string copy = folder_ / std::filesystem::path(program).filename().string();
+  std::string copy = folder_ / std::filesystem::path(program).filename().string();
   std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
   if (::chmod(copy.c_str(), 0755) != 0) throw std::runtime_error("chmod failed: " + copy);
   return copy;
