@@ -31,20 +31,18 @@ bool MayNotSet(int err) {
          err == ERANGE || err == E2BIG;
 }
 
-// Where the extended attributes of the old file are read: through its
-// /proc/self/fd entry (which needs no read permission on the file) or,
-// without /proc, through a descriptor opened for reading.
+// Where the extended attributes of the old file are read: through a
+// descriptor opened for reading, the cheapest way; for a file the process may
+// not read, through the /proc/self/fd entry of a descriptor that only names
+// it.
 class AttributeSource {
  public:
   AttributeSource(int dir, const std::string& name) {
-    static const bool proc_usable = ::access("/proc/self/fd", X_OK) == 0;
-    if (proc_usable) {
-      handle_ = FileHandle(::openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-      if (handle_.valid()) path_ = "/proc/self/fd/" + std::to_string(handle_.get());
-    } else {
-      handle_ = FileHandle(
-          ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    }
+    handle_ = FileHandle(
+        ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (handle_.valid() || errno != EACCES) return;
+    handle_ = FileHandle(::openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (handle_.valid()) path_ = "/proc/self/fd/" + std::to_string(handle_.get());
   }
   bool valid() const { return handle_.valid(); }
   int fd() const { return handle_.get(); }
