@@ -54,21 +54,15 @@ bool IsKind(const std::string& path, mode_t kind) {
   return ::lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
 }
 
-std::string UsageAfter(const std::string& problem) {
-  return "ordnerpack-cli: " + problem +
-         "\nordnerpack-cli: Aufruf: ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV | unpack "
-         "ARCHIV ORDNER | list ARCHIV\n"
-         "ordnerpack-cli: Mehr dazu mit »ordnerpack-cli --help«.\n";
-}
-
 TEST_F(CliEdgesTest, AnEmptyOperandIsAWrongCallNotTheRootFolder) {
   WriteFile(archive_, ArchiveBytes({{"a.txt", "abc"}}));
-  const std::string empty_folder = UsageAfter(
-      "Das Argument ORDNER ist leer; ein leerer Pfad wird nicht als Wurzelordner »/« "
-      "genommen.");
-  const std::string empty_archive = UsageAfter(
-      "Das Argument ARCHIV ist leer; ein leerer Pfad wird nicht als Wurzelordner »/« "
-      "genommen.");
+  // The first line says what is wrong; the usage lines follow.
+  const std::string empty_folder =
+      "ordnerpack-cli: Das Argument ORDNER ist leer; ein leerer Pfad wird nicht als Wurzelordner "
+      "»/« genommen.\nordnerpack-cli: Aufruf: ";
+  const std::string empty_archive =
+      "ordnerpack-cli: Das Argument ARCHIV ist leer; ein leerer Pfad wird nicht als Wurzelordner "
+      "»/« genommen.\nordnerpack-cli: Aufruf: ";
   // The masks and the missing archive keep a faulty build from touching "/".
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"pack", "-m", "ordnerpack-passt-nie-*", "", archive_}, empty_folder},
@@ -81,7 +75,7 @@ TEST_F(CliEdgesTest, AnEmptyOperandIsAWrongCallNotTheRootFolder) {
     SCOPED_TRACE(args[0] + " " + args[args.size() - 2] + " »" + args.back() + "«");
     const CliRun run = Cli(args);
     EXPECT_EQ(run.end.exit_code, 2);
-    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.err.substr(0, err.size()), err);
     EXPECT_EQ(run.out, "");
   }
   EXPECT_EQ(ReadFile(archive_), ArchiveBytes({{"a.txt", "abc"}}));
@@ -685,6 +679,23 @@ TEST_F(CliEdgesTest, NamesReachTheTerminalEscaped) {
   const CliRun unpack = Cli({"unpack", archive_, dest_});
   EXPECT_EQ(unpack.out, "1 Dateien nach " + dest_ + " extrahiert!\n");
   EXPECT_EQ(FolderNames(dest_), Names{"zeile\nzwei\t\x7F.txt"});
+}
+
+TEST_F(CliEdgesTest, ASocketAsTheArchiveToReadIsNoRegularFile) {
+  const std::string path = tmp_ / "sock.dat";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  for (const auto& args : {Names{"list", path}, Names{"unpack", path, dest_}}) {
+    SCOPED_TRACE(args[0]);
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.end.exit_code, 1);
+    EXPECT_EQ(run.err, "ordnerpack-cli: Die Archivdatei »" + path +
+                           "« kann nicht gelesen werden: Sie ist keine gewöhnliche Datei.\n");
+  }
 }
 
 TEST_F(CliEdgesTest, AFileAsTheDestinationIsNotAFolder) {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <fcntl.h>
-
 #include <string>
 
 #include "platform/files/file_handle.h"
@@ -20,21 +18,20 @@ class Directory {
   // says so when it is missing or is no folder. `shown` is the folder as the
   // user gave it.
   static Directory OpenDestination(const std::string& folder, const std::string& shown);
+  // Creates `folder` and its missing parents as mkdir -p does (a part that
+  // exists must be a folder); `shown` as above.
+  static void CreateDestination(const std::string& folder, const std::string& shown);
+
+  // Whether anything, even a dangling link, is at `name` in this folder;
+  // true also when that cannot be told.
+  bool Holds(const std::string& name) const;
 
   // For the file services that create files in it.
   int fd() const { return handle_.get(); }
 
  private:
   explicit Directory(FileHandle handle) : handle_(std::move(handle)) {}
-  struct WorkingFolder {};
-  // AT_FDCWD is no descriptor: the handle never closes it.
-  explicit Directory(WorkingFolder) : handle_(AT_FDCWD) {}
   FileHandle handle_;
 };
-
-inline const Directory& Directory::Current() {
-  static const Directory current{WorkingFolder{}};
-  return current;
-}
 
 }  // namespace ordnerpack

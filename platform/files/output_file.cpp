@@ -81,6 +81,8 @@ OutputFile::OutputFile(Directory&& dir, const std::string& name, std::string sho
       write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden") {
   // An archive that may not be replaced is refused before it is written.
   Create(true);
+  // A replaced archive is written back as it grows, not all in its rename.
+  if (existed_) write_back_.emplace(handle_.get());
 }
 
 OutputFile::OutputFile(FileHandle stream, std::string shown, const char* noun)
@@ -131,12 +133,12 @@ std::unique_ptr<OutputFile> OutputFile::ForArchive(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> OutputFile::StandardOutput(std::string shown) {
-  const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   const std::string write_failed =
       "Die Archivdatei " + Quoted(shown) + " kann nicht geschrieben werden";
   if (StandardStreamWasClosed(STDOUT_FILENO)) {
     throw Error(write_failed + ": Die Standardausgabe ist geschlossen.");
   }
+  const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) ThrowSystemError(write_failed, errno);
   return std::unique_ptr<OutputFile>(
       new OutputFile(FileHandle(fd), std::move(shown), "Die Archivdatei"));
@@ -242,12 +244,21 @@ void OutputFile::LinkUnderHiddenName() {
 
 void OutputFile::Write(const char* data, std::size_t size) {
   copy::WriteAll(handle_.get(), data, size, write_failed_);
+  Wrote();
+}
+
+void OutputFile::Wrote() {
+  if (write_back_) write_back_->Advance();
 }
 
 void OutputFile::Commit() {
   if (dir_ == nullptr) {
     if (const int err = handle_.CloseReportingErrno()) ThrowWriteFailed(err);
     committed_ = true;
+    return;
+  }
+  if (never_replace_) {
+    CommitWithoutReplacing();
     return;
   }
   const int dir = dir_->fd();
@@ -277,6 +288,25 @@ void OutputFile::Commit() {
   }
   if (const int err = handle_.CloseReportingErrno()) ThrowWriteFailed(err);
   if (::renameat(dir, temp_name_.c_str(), dir, name_.c_str()) != 0) ThrowWriteFailed(errno);
+  ForgetTemporaryFile(temp_slot_);
+  temp_slot_ = -1;
+  committed_ = true;
+}
+
+// A link fails when the name is taken, where a rename would replace.
+void OutputFile::CommitWithoutReplacing() {
+  const int dir = dir_->fd();
+  // Only ever a new file: a named one gets the mode of one now.
+  if (rights_pending_ && ::fchmod(handle_.get(), NewFileMode()) != 0) ThrowWriteFailed(errno);
+  const bool linked = temp_name_.empty()
+                          ? LinkUnnamed(handle_.get(), dir, name_.c_str())
+                          : ::linkat(dir, temp_name_.c_str(), dir, name_.c_str(), 0) == 0;
+  if (!linked && errno != EEXIST) ThrowWriteFailed(errno);
+  if (const int err = handle_.CloseReportingErrno()) {
+    if (linked) ::unlinkat(dir, name_.c_str(), 0);
+    ThrowWriteFailed(err);
+  }
+  if (!temp_name_.empty()) ::unlinkat(dir, temp_name_.c_str(), 0);
   ForgetTemporaryFile(temp_slot_);
   temp_slot_ = -1;
   committed_ = true;

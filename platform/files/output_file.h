@@ -9,6 +9,7 @@
 #include "platform/files/directory.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/file_rights.h"
+#include "platform/files/write_back.h"
 
 namespace ordnerpack {
 
@@ -27,6 +28,8 @@ namespace ordnerpack {
 // the old file stays and Commit fails. A file without any write permission
 // and a folder of that name are refused, and stay.
 // A stream (a FIFO, a character device, standard output) is written in place.
+// An archive that replaces a file starts the write-back of what it has
+// written while it is being written (see EarlyWriteBack).
 class OutputFile {
  public:
   // `name` in `dir` (which must outlive this); `shown` names it in messages,
@@ -51,15 +54,23 @@ class OutputFile {
   void Write(const char* data, std::size_t size);
   // Puts the file under its name (or, for a stream, closes it).
   void Commit();
+  // From now on Commit leaves a file that meanwhile took the name as it is
+  // and drops the new one.
+  void NeverReplace() { never_replace_ = true; }
 
   // The file being written, when it is a regular file.
   std::optional<FileId> id() const;
   const std::string& write_failed() const { return write_failed_; }
   // Whether Commit will put this file in the place of an existing one.
   bool replaces_existing() const { return existed_; }
-  int fd() const { return handle_.get(); }
 
  private:
+  // InputFile copies large contents straight into the descriptor.
+  friend class InputFile;
+  int fd() const { return handle_.get(); }
+  // After bytes went into the descriptor.
+  void Wrote();
+
   OutputFile(Directory&& dir, const std::string& name, std::string shown, const char* noun);
   OutputFile(FileHandle stream, std::string shown, const char* noun);
   void Create(bool inspect_now);
@@ -70,6 +81,7 @@ class OutputFile {
   [[noreturn]] void ThrowRightsFailed(int errnum) const;
   void CreateNamed(unsigned mode);
   void LinkUnderHiddenName();
+  void CommitWithoutReplacing();
   [[noreturn]] void ThrowCreateFailed(int errnum) const;
   [[noreturn]] void ThrowWriteFailed(int errnum) const;
 
@@ -87,6 +99,8 @@ class OutputFile {
   std::optional<FileRights> old_rights_;  // of a regular file being replaced
   bool rights_pending_ = false;           // a named new file gets them when complete
   bool committed_ = false;
+  bool never_replace_ = false;
+  std::optional<EarlyWriteBack> write_back_;
 };
 
 }  // namespace ordnerpack
