@@ -29,8 +29,10 @@
 #include "ordnerpack/version.h"
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
+#include "platform/files/file_handle.h"
 #include "platform/files/input_file.h"
 #include "platform/files/output_file.h"
+#include "platform/files/standard_streams.h"
 #include "platform/files/stop_signals.h"
 #include "platform/files/translate.h"
 
@@ -459,6 +461,18 @@ void ExpectPackOperands(const Options& options) {
   throw UsageError(problem);
 }
 
+// An empty operand (an unset shell variable) would be read as the root
+// folder: a wrong call, never "/".
+void ExpectNotEmpty(const std::string& operand, const char* name) {
+  if (operand.empty()) {
+    throw UsageError(ordnerpack::Format(
+        // TRANSLATORS: %1 is an operand name, such as ORDNER or ARCHIV.
+        ordnerpack::Tr("Das Argument %1 ist leer; ein leerer Pfad wird nicht als Wurzelordner »/« "
+                       "genommen."),
+        {ordnerpack::Tr(name)}));
+  }
+}
+
 // The success line goes to stdout, unless stdout carries the archive.
 void PrintSuccess(const Options& options, const std::string& line, bool to_stderr) {
   if (options.quiet) return;
@@ -470,6 +484,8 @@ int Pack(const Options& options) {
   const auto& args = options.operands;
   const std::string& folder = args[1];
   const std::string& archive = args[2];
+  ExpectNotEmpty(folder, ordnerpack::TrNoop("ORDNER"));
+  ExpectNotEmpty(archive, ordnerpack::TrNoop("ARCHIV"));
   std::int32_t count = 0;
   const bool to_stdout = archive == kStandardStream;
   // In a pipe the reading side draws: the archive going into one means
@@ -524,11 +540,26 @@ struct OpenedArchive {
   std::string shown;
 };
 
+// A FIFO (`<(…)`, mkfifo) or a character device named as ARCHIV is read as
+// a stream, as "-" is; a terminal stays refused.
+ordnerpack::InputFile ArchiveStreamAt(const std::string& path) {
+  auto in = ordnerpack::InputFile::OpenStream(path, ordnerpack::TrNoop("Die Archivdatei"));
+  if (::isatty(in.fd()) == 1) {
+    throw UsageError(ordnerpack::Format(
+        // TRANSLATORS: %1 is the path given as the archive.
+        ordnerpack::Tr("Ein Archiv wird nicht von einem Terminal gelesen; »%1« ist ein Terminal."),
+        {ordnerpack::DisplayName(path)}));
+  }
+  return in;
+}
+
 OpenedArchive OpenArchive(const std::string& path) {
+  ExpectNotEmpty(path, ordnerpack::TrNoop("ARCHIV"));
   if (path == kStandardStream) {
     return {StandardArchiveInput(), ordnerpack::Tr(kStandardInputShown)};
   }
   const std::string shown = ordnerpack::DisplayName(path);
+  if (ordnerpack::IsStream(path)) return {ArchiveStreamAt(path), shown};
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     throw ordnerpack::Error(
@@ -598,6 +629,8 @@ int Unpack(const Options& options) {
   // TRANSLATORS: the operands of unpack, as in the usage line.
   ExpectOperands(args, 3, ordnerpack::TrNoop("ARCHIV und ORDNER"));
   const std::string& folder = args[2];
+  ExpectNotEmpty(args[1], ordnerpack::TrNoop("ARCHIV"));
+  ExpectNotEmpty(folder, ordnerpack::TrNoop("ORDNER"));
   ordnerpack::EntrySelection selection({args.begin() + 3, args.end()});
   OpenedArchive archive = OpenArchive(args[1]);
   ConsoleProgress progress(!options.quiet, options.verbose ? stdout : nullptr);
@@ -696,11 +729,13 @@ int CloseStandardOutput(int status) {
   const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   const int err = errno;
   if (std::fclose(stdout) != 0 || failed) {
+    const bool closed = ordnerpack::StandardStreamWasClosed(STDOUT_FILENO);
     PrintError(ordnerpack::Format(
         // TRANSLATORS: %1 is the system's reason, such as "Auf dem Datenträger ist kein
         // Speicherplatz mehr frei".
         ordnerpack::Tr("Die Ausgabe kann nicht geschrieben werden: %1."),
-        {ordnerpack::SystemErrorText(failed ? err : errno)}));
+        {closed ? std::string(ordnerpack::Tr("Die Standardausgabe ist geschlossen"))
+                : ordnerpack::SystemErrorText(failed ? err : errno)}));
     return kFailed;
   }
   return status;
@@ -709,6 +744,7 @@ int CloseStandardOutput(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ordnerpack::TakeClosedStandardDescriptors();
   ordnerpack::UseUserLanguage();
   ordnerpack::InstallStopSignals();
   int status = kFailed;

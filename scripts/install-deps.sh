@@ -8,13 +8,14 @@ set -eu
 
 # Building, running the window and the tests. The fonts give the window its
 # Tahoma-like face and the offscreen tests real text metrics; the Qt
-# translations give Qt's own dialogs in German. scdoc, appstream and
+# translations give Qt's own dialogs in the user's language. scdoc, appstream and
 # desktop-file-utils (together under 1 MB) let the tests build the manual
-# pages and validate the desktop entry and the AppStream data. gettext builds
-# the message catalogs; locales-all gives the tests their C.UTF-8, de_DE.UTF-8
-# and en_US.UTF-8.
+# pages and validate the desktop entry and the AppStream data; libacl1-dev
+# lets them set and read the ACLs that a replaced file must keep. gettext
+# builds the message catalogs; locales-all gives the tests their C.UTF-8,
+# de_DE.UTF-8 and en_US.UTF-8.
 PACKAGES="build-essential cmake ninja-build gettext locales-all \
-  qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev libgtest-dev \
+  qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev libgtest-dev libacl1-dev \
   fonts-dejavu-core fonts-liberation2 \
   scdoc appstream desktop-file-utils"
 

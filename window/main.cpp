@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ordnerpack/version.h"
+#include "platform/files/standard_streams.h"
 #include "platform/files/stop_signals.h"
 #include "platform/files/translate.h"
 #include "platform/ui/display_check.h"
@@ -106,6 +107,7 @@ void AddOptions(QCommandLineParser& parser) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ordnerpack::TakeClosedStandardDescriptors();
   ordnerpack::UseUserLanguage();
   std::vector<std::string> arguments(argv, argv + argc);
   QStringList qt_arguments;
