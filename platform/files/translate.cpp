@@ -56,7 +56,9 @@ std::string Format(const std::string& pattern, std::initializer_list<std::string
 
 void UseUserLanguage() {
   const int saved = errno;
-  std::setlocale(LC_ALL, "");
+  // Only the messages' category: the texts come in UTF-8 whatever LC_CTYPE
+  // says, and numbers, sorting and character classes stay as they were.
+  std::setlocale(LC_MESSAGES, "");
   ::bindtextdomain(kDomain, LocaleFolder().c_str());
   ::bind_textdomain_codeset(kDomain, "UTF-8");
   ::textdomain(kDomain);
