@@ -338,16 +338,16 @@ std::string LanguageName(const ::testing::TestParamInfo<Language>& param_info) {
   return name;
 }
 
-// German under C, POSIX and German locales, English under English ones;
-// LANGUAGE goes first as gettext has it, except under C and POSIX.
-INSTANTIATE_TEST_SUITE_P(Locales, CliLanguageTest,
-                         ::testing::Values(Language{"C.UTF-8", "", false},
-                                           Language{"de_DE.UTF-8", "", false},
-                                           Language{"en_US.UTF-8", "", true},
-                                           Language{"C", "en", false}, Language{"POSIX", "", false},
-                                           Language{"de_AT.UTF-8", "en", true},
-                                           Language{"fr_FR.UTF-8", "", false}),
-                         LanguageName);
+// German under C, C.UTF-8, POSIX and German locales, English under English
+// ones; LANGUAGE goes first as gettext has it, except under C (and C.UTF-8)
+// and POSIX.
+INSTANTIATE_TEST_SUITE_P(
+    Locales, CliLanguageTest,
+    ::testing::Values(Language{"C.UTF-8", "", false}, Language{"de_DE.UTF-8", "", false},
+                      Language{"en_US.UTF-8", "", true}, Language{"C", "en", false},
+                      Language{"C.UTF-8", "en", false}, Language{"POSIX", "", false},
+                      Language{"de_AT.UTF-8", "en", true}, Language{"fr_FR.UTF-8", "", false}),
+    LanguageName);
 
 TEST_F(CliConventionsTest, NoGermanWordReachesAnEnglishUser) {
   WriteFile(source_ + "/a.txt", "abc");

@@ -134,6 +134,19 @@ TEST(LanguageTest, UnderCAndGermanLocalesTheTextsStayGerman) {
   }
 }
 
+TEST(LanguageTest, LanguageIsIgnoredUnderCAsUnderCUtf8) {
+  ::setenv("LANGUAGE", "en", 1);
+  for (const char* locale : {"C", "C.UTF-8", "POSIX"}) {
+    const ScopedLanguage language(locale);
+    EXPECT_STREQ(Tr("Das Archiv existiert nicht!"), "Das Archiv existiert nicht!") << locale;
+  }
+  {
+    const ScopedLanguage german("de_DE.UTF-8");
+    EXPECT_STREQ(Tr("Das Archiv existiert nicht!"), "The archive does not exist!");
+  }
+  ::unsetenv("LANGUAGE");
+}
+
 TEST(LanguageTest, FormatFillsEachPlaceholderOnce) {
   EXPECT_EQ(Format("%2 vor %1", {"a", "b"}), "b vor a");
   // A value holding a placeholder stays as it is.

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   ::unsetenv("LANGUAGE");
   ordnerpack::UseUserLanguage();
   QApplication app(argc, argv);
+  ordnerpack::UseUserLanguage();  // after Qt has set the locale from the environment
   QApplication::setApplicationName(ordnerpack::ApplicationTitle());
   ordnerpack::InstallQtTranslation();
   ::testing::InitGoogleTest(&argc, argv);

@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
   g_previous_handler = qInstallMessageHandler(HoldStartupMessage);
   QApplication app(argc, argv);
   ReleaseStartupMessages();
+  // Qt has set every category from the environment; the messages' one again
+  // as the program takes it.
+  ordnerpack::UseUserLanguage();
 
   QCommandLineParser parser;
   AddOptions(parser);

@@ -6,28 +6,42 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace ordnerpack {
 namespace {
 
 constexpr const char* kDomain = "ordnerpack";
 
-std::string ExecutableFolder() {
-  std::string path(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
-  path.resize(static_cast<std::size_t>(n));
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+// The folder of the catalogs: beside the executable when it can be found,
+// otherwise where installation puts them. Built in `buffer`, without the
+// heap, since this runs at every start.
+const char* LocaleFolder(char (&buffer)[4096]) {
+  constexpr std::size_t kTail = sizeof("/" ORDNERPACK_LOCALE_DIR_FROM_BIN);
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - kTail);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer - kTail) {
+    return ORDNERPACK_INSTALLED_LOCALE_DIR;
+  }
+  buffer[n] = '\0';
+  char* slash = std::strrchr(buffer, '/');
+  if (slash == nullptr) return ORDNERPACK_INSTALLED_LOCALE_DIR;
+  std::memcpy(slash, "/" ORDNERPACK_LOCALE_DIR_FROM_BIN, kTail);
+  return buffer;
 }
 
-// Next to the executable when it can be found, otherwise where installation
-// puts the catalogs.
-std::string LocaleFolder() {
-  const std::string folder = ExecutableFolder();
-  if (folder.empty()) return ORDNERPACK_INSTALLED_LOCALE_DIR;
-  return folder + "/" + ORDNERPACK_LOCALE_DIR_FROM_BIN;
+// The locale the environment sets for messages, as POSIX orders it.
+std::string_view MessagesLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+bool NamesTheCLocale(std::string_view name) {
+  return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
 }
 
 }  // namespace
@@ -38,9 +52,12 @@ const char* TrN(const char* singular, const char* plural, unsigned long count) {
   return ::dngettext(kDomain, singular, plural, count);
 }
 
-std::string Format(const std::string& pattern, std::initializer_list<std::string> values) {
+std::string Format(std::string_view pattern, std::initializer_list<std::string_view> values) {
+  // One allocation of the final size.
+  std::size_t size = pattern.size();
+  for (const std::string_view value : values) size += value.size();
   std::string text;
-  text.reserve(pattern.size());
+  text.reserve(size);
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
     const auto index = static_cast<std::size_t>(next - '1');
@@ -58,8 +75,16 @@ void UseUserLanguage() {
   const int saved = errno;
   // Only the messages' category: the texts come in UTF-8 whatever LC_CTYPE
   // says, and numbers, sorting and character classes stay as they were.
-  std::setlocale(LC_MESSAGES, "");
-  ::bindtextdomain(kDomain, LocaleFolder().c_str());
+  // C.UTF-8 is the C locale in UTF-8: German as under C, and, as under C,
+  // without a look at LANGUAGE or for catalogs; the locale is not even
+  // loaded then.
+  if (!NamesTheCLocale(MessagesLocaleName())) {
+    std::setlocale(LC_MESSAGES, "");
+  } else {
+    std::setlocale(LC_MESSAGES, "C");
+  }
+  char buffer[4096];
+  ::bindtextdomain(kDomain, LocaleFolder(buffer));
   ::bind_textdomain_codeset(kDomain, "UTF-8");
   ::textdomain(kDomain);
   errno = saved;

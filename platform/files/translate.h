@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace ordnerpack {
 
@@ -22,10 +23,11 @@ const char* TrN(const char* singular, const char* plural, unsigned long count);
 
 // `pattern` with %1 ... %9 replaced by `values` in one pass, so that a value
 // that itself holds "%2" stays as it is; translators may reorder them.
-std::string Format(const std::string& pattern, std::initializer_list<std::string> values);
+std::string Format(std::string_view pattern, std::initializer_list<std::string_view> values);
 
 // Takes the language from the environment (LC_ALL, LC_MESSAGES, LANG and,
-// as gettext does, LANGUAGE) and binds the catalog that belongs to this
+// as gettext does, LANGUAGE, which it ignores under C and POSIX; C.UTF-8
+// counts as C) and binds the catalog that belongs to this
 // executable: <folder of the executable>/<relative locale folder>, which is
 // the build's own catalog in the build tree and the installed one after
 // installation.
