@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "archive/format.h"
 #include "platform/files/codepage.h"
+#include "platform/files/content_read_ahead.h"
 #include "platform/files/directory.h"
 #include "platform/files/error.h"
 #include "platform/files/input_file.h"
@@ -81,7 +83,9 @@ class PendingBytes {
     size_ += n;
     return at;
   }
-  void Append(const char* bytes, std::size_t n) { std::memcpy(Extend(n), bytes, n); }
+  void Append(const char* bytes, std::size_t n) {
+    if (n > 0) std::memcpy(Extend(n), bytes, n);
+  }
   void Truncate(std::size_t size) { size_ = size; }
   const char* data() const { return data_.get(); }
   std::size_t size() const { return size_; }
@@ -98,7 +102,12 @@ class ArchiveWriter {
 
   void WriteInt16(std::int16_t v) { EncodeInt16(buffer_.Extend(2), v); }
   void WriteInt32(std::int32_t v) { EncodeInt32(buffer_.Extend(4), v); }
-  void WriteBytes(const std::string& bytes) { buffer_.Append(bytes.data(), bytes.size()); }
+  void WriteBytes(std::string_view bytes) { buffer_.Append(bytes.data(), bytes.size()); }
+  // Appends content of at most kBufferedContentLimit bytes already in memory.
+  void WriteBufferedContent(std::string_view content) {
+    buffer_.Append(content.data(), content.size());
+    if (buffer_.size() >= kFlushThreshold) Flush();
+  }
 
   // Appends the whole content of a file that must hold exactly `size` bytes.
   void WriteContent(InputFile& in, std::int64_t size, const std::string& file,
@@ -160,6 +169,19 @@ void PackFile(const Directory& source, const std::string& folder, const std::str
   writer.WriteContent(in, size, file, between_blocks);
 }
 
+// A file whose content a reader thread has read ahead, unchanged since.
+void PackReadAhead(const std::string& stored_name, std::string_view content,
+                   ArchiveWriter& writer) {
+  writer.WriteInt16(static_cast<std::int16_t>(stored_name.size()));
+  writer.WriteBytes(stored_name);
+  writer.WriteInt32(static_cast<std::int32_t>(content.size()));
+  writer.WriteBufferedContent(content);
+}
+
+// Reader threads for the content of the coming small files: a bounded
+// window of files and bytes, so that memory stays small whatever the folder.
+constexpr ContentReadAhead::Limits kContentReadAhead{256, 4U << 20, 4, kBufferedContentLimit};
+
 // The listing, complete and checked before the archive is touched.
 NameList ListAndCheck(const std::string& folder, const std::string& sPattern,
                       const std::optional<FileId>& archive) {
@@ -180,12 +202,20 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
   ArchiveWriter writer(archive);
   writer.WriteInt32(count);
   // Reader threads warm the coming files while this loop packs them.
-  ReadAhead read_ahead(folder, names.size(), [&names](std::size_t i) { return names[i]; });
+  const auto name_at = [&names](std::size_t i) { return names[i]; };
+  ReadAhead read_ahead(folder, names.size(), name_at);
+  ContentReadAhead contents(source, names.size(), name_at, kContentReadAhead);
   std::int32_t done = 0;
   for (const std::string_view name : names) {
-    read_ahead.Reached(static_cast<std::size_t>(done));
+    const auto index = static_cast<std::size_t>(done);
+    read_ahead.Reached(index);
     const std::string host_name(name);
-    PackFile(source, folder, host_name, *Utf8ToCp1252(host_name), writer, yield_and_check);
+    const std::string stored_name = *Utf8ToCp1252(host_name);
+    if (const auto content = contents.Take(index)) {
+      PackReadAhead(stored_name, *content, writer);
+    } else {
+      PackFile(source, folder, host_name, stored_name, writer, yield_and_check);
+    }
     progress.FileDone(++done, count);
     yield_and_check();
   }
