@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/unpack.h"
 
+#include "archive/format.h"
 #include "archive/reader.h"
 #include "platform/files/codepage.h"
-#include "platform/files/commit_queue.h"
 #include "platform/files/directory.h"
 #include "platform/files/error.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/input_file.h"
+#include "platform/files/ordered_files.h"
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
 
 namespace ordnerpack {
+namespace {
+
+// Small files are created and written on writer threads and named in
+// archive order; a window of files and bytes bounds what is in flight.
+constexpr OrderedFiles::Limits kOrderedFiles{4, 64, 4U << 20};
+
+}  // namespace
 
 std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::string& sDestDir,
                                     Progress& progress) {
@@ -32,7 +40,7 @@ std::int32_t ExtractFilesFromInput(InputFile& archive, const std::string& shown,
     YieldAndCheckStop(progress, "Das Entpacken wurde abgebrochen.");
   };
   // A file is reported done once it is under its name, in order.
-  CommitQueue committed;
+  OrderedFiles committed(destination, OrderedFiles::WithinOpenFileLimit(kOrderedFiles));
   std::int32_t reported = 0;
   const auto report_committed = [&] {
     while (static_cast<std::size_t>(reported) < committed.committed()) {
@@ -42,10 +50,16 @@ std::int32_t ExtractFilesFromInput(InputFile& archive, const std::string& shown,
   try {
     for (std::int32_t i = 1; i <= count; ++i) {
       const ArchiveEntry entry = reader.ReadEntryHeader(i);
-      auto output =
-          std::make_unique<OutputFile>(destination, entry.name, DisplayName(folder + entry.name));
-      reader.CopyContentTo(entry, *output, yield_and_check);
-      committed.Push(std::move(output));
+      std::string shown = DisplayName(folder + entry.name);
+      if (entry.content_length <= kBufferedContentLimit) {
+        const std::string_view content = reader.ReadBufferedContent(entry);
+        committed.PushContent(entry.name, std::move(shown), content.data(), content.size());
+      } else {
+        // A large file is copied here, in blocks, and named in its turn.
+        auto output = std::make_unique<OutputFile>(destination, entry.name, std::move(shown));
+        reader.CopyContentTo(entry, *output, yield_and_check);
+        committed.Push(std::move(output));
+      }
       report_committed();
       yield_and_check();
     }
