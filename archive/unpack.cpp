@@ -50,13 +50,13 @@ std::int32_t ExtractFilesFromInput(InputFile& archive, const std::string& shown,
   try {
     for (std::int32_t i = 1; i <= count; ++i) {
       const ArchiveEntry entry = reader.ReadEntryHeader(i);
-      std::string shown = DisplayName(folder + entry.name);
+      std::string file_shown = DisplayName(folder + entry.name);
       if (entry.content_length <= kBufferedContentLimit) {
         const std::string_view content = reader.ReadBufferedContent(entry);
-        committed.PushContent(entry.name, std::move(shown), content.data(), content.size());
+        committed.PushContent(entry.name, std::move(file_shown), content.data(), content.size());
       } else {
         // A large file is copied here, in blocks, and named in its turn.
-        auto output = std::make_unique<OutputFile>(destination, entry.name, std::move(shown));
+        auto output = std::make_unique<OutputFile>(destination, entry.name, std::move(file_shown));
         reader.CopyContentTo(entry, *output, yield_and_check);
         committed.Push(std::move(output));
       }

@@ -224,7 +224,9 @@ TEST_F(FailurePositionTest, AFailureAtEntryKLeavesExactlyTheEntriesBeforeIt) {
       for (int e = 1; e < k; ++e) {
         ASSERT_EQ(ReadFile(dest_ + "/" + NameOf(e)), archive.entries[e - 1].second) << e;
       }
-      if (kind.keeps_old_file) EXPECT_EQ(ReadFile(dest_ + "/" + NameOf(k)), "alt");
+      if (kind.keeps_old_file) {
+        EXPECT_EQ(ReadFile(dest_ + "/" + NameOf(k)), "alt");
+      }
       EXPECT_EQ(progress_.reports, reports);
     }
   }
