@@ -16,6 +16,10 @@
 namespace ordnerpack {
 namespace {
 
+// A slot keeps a buffer of up to this size for its next file; all of them
+// together stay far below the bound of memory.
+constexpr std::size_t kKeptBuffer = 16 * 1024 + 1;
+
 std::int64_t Nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
@@ -135,7 +139,10 @@ void ContentReadAhead::Read(std::size_t index, Slot& slot) {
   const auto size = static_cast<std::size_t>(st.st_size);
   if (!Book(index, size + 1)) return;
   slot.booked = size + 1;
-  slot.bytes.reset(new char[size + 1]);
+  if (slot.capacity < size + 1) {
+    slot.bytes.reset(new char[size + 1]);
+    slot.capacity = size + 1;
+  }
   int error = 0;
   const std::size_t got =
       copy::ReadFully(file.get(), slot.bytes.get(), size + 1, 0, std::max<std::size_t>(size, 1),
@@ -148,7 +155,10 @@ void ContentReadAhead::Read(std::size_t index, Slot& slot) {
 std::optional<std::string_view> ContentReadAhead::Take(std::size_t index) {
   if (current_ != SIZE_MAX) {
     Slot& done = slots_[current_ % slots_.size()];
-    done.bytes.reset();
+    if (done.capacity > kKeptBuffer) {
+      done.bytes.reset();
+      done.capacity = 0;
+    }
     booked_.fetch_sub(done.booked);
     done.booked = 0;
     current_ = SIZE_MAX;

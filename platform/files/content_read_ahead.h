@@ -75,6 +75,7 @@ class ContentReadAhead {
   struct Slot {
     std::atomic<std::size_t> ready{0};  // index + 1 of the file it holds, once read
     std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;  // of `bytes`; small buffers are kept for the next file
     std::size_t booked = 0;
     std::optional<Seen> seen;  // none: left to the packer
   };
