@@ -107,6 +107,7 @@ int Pack(const char* folder, const char* archive, int threads) {
   if (dir < 0 || out < 0) Fail("open");
   OrderedWindow<Content> window(256, 4 << 20);
   std::vector<std::thread> readers;
+  readers.reserve(static_cast<std::size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     readers.emplace_back([&] {
       std::size_t i = 0;
@@ -178,7 +179,7 @@ class ArchiveBytes {
 
  private:
   int fd_;
-  std::vector<char> buffer_ = std::vector<char>(512 * 1024);
+  std::vector<char> buffer_ = std::vector<char>(std::size_t{512} * 1024);
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
 };
@@ -201,6 +202,7 @@ int Unpack(const char* archive, const char* folder, int threads) {
   ordnerpack::WaitPoint job_ready;
   OrderedWindow<std::pair<int, std::string>> written(kFiles, SIZE_MAX);
   std::vector<std::thread> writers;
+  writers.reserve(static_cast<std::size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     writers.emplace_back([&] {
       for (;;) {
@@ -222,9 +224,9 @@ int Unpack(const char* archive, const char* folder, int threads) {
     for (std::size_t i = 0; i < count; ++i) {
       const auto [fd, name] = written.Take(i, 0);
       const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-      const int linked = empty_path
-                             ? ::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH)
-                             : ::linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW);
+      const int linked =
+          empty_path ? ::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH)
+                     : ::linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW);
       if (linked != 0) Fail("linkat");
       ::close(fd);
     }

@@ -106,7 +106,7 @@ class FailurePositionTest : public testing::EngineTest {
       }
       ::close(out);
     });
-    const std::string error = ErrorOf([&] {
+    std::string error = ErrorOf([&] {
       InputFile in = InputFile::StandardInput("-", "Die Archivdatei");
       ExtractFilesFromInput(in, "-", dest_, progress_);
     });

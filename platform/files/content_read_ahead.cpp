@@ -92,8 +92,8 @@ bool ContentReadAhead::Unchanged(std::size_t index, const Slot& slot) {
   }
   struct stat st {};
   if (::fstatat(folder_.fd(), std::string(name).c_str(), &st, 0) != 0) return false;
-  return Seen{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim),
-              Nanoseconds(st.st_ctim)} == *slot.seen;
+  return Seen{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)} ==
+         *slot.seen;
 }
 
 bool ContentReadAhead::WithinWindow(std::size_t index) const {
@@ -144,12 +144,11 @@ void ContentReadAhead::Read(std::size_t index, Slot& slot) {
     slot.capacity = size + 1;
   }
   int error = 0;
-  const std::size_t got =
-      copy::ReadFully(file.get(), slot.bytes.get(), size + 1, 0, std::max<std::size_t>(size, 1),
-                      error);
+  const std::size_t got = copy::ReadFully(file.get(), slot.bytes.get(), size + 1, 0,
+                                          std::max<std::size_t>(size, 1), error);
   if (error != 0 || got != size) return;
-  slot.seen = Seen{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim),
-                   Nanoseconds(st.st_ctim)};
+  slot.seen =
+      Seen{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
 }
 
 std::optional<std::string_view> ContentReadAhead::Take(std::size_t index) {

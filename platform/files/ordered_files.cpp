@@ -21,9 +21,9 @@ constexpr rlim_t kOtherDescriptors = 16;
 OrderedFiles::Limits OrderedFiles::WithinOpenFileLimit(Limits limits) {
   rlimit open_files{};
   if (::getrlimit(RLIMIT_NOFILE, &open_files) == 0 && open_files.rlim_cur != RLIM_INFINITY) {
-    const rlim_t room =
-        open_files.rlim_cur > 2 * kOtherDescriptors ? (open_files.rlim_cur - kOtherDescriptors) / 2
-                                                    : 1;
+    const rlim_t room = open_files.rlim_cur > 2 * kOtherDescriptors
+                            ? (open_files.rlim_cur - kOtherDescriptors) / 2
+                            : 1;
     limits.files = std::min<std::size_t>(limits.files, static_cast<std::size_t>(room));
   }
   limits.files = std::max<std::size_t>(limits.files, 1);
