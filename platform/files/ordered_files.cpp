@@ -77,13 +77,14 @@ void OrderedFiles::Handed() {
 }
 
 void OrderedFiles::PushContent(const std::string& name, std::string shown, const char* content,
-                               std::size_t size) {
+                               std::size_t size, bool never_replace) {
   Slot& slot = Next(size);
   slot.name = name;
   slot.shown = std::move(shown);
   slot.content.reset(new char[std::max<std::size_t>(size, 1)]);
   if (size > 0) std::memcpy(slot.content.get(), content, size);
   slot.size = size;
+  slot.never_replace = never_replace;
   booked_.fetch_add(size);
   Handed();
 }
@@ -124,6 +125,7 @@ void OrderedFiles::Write(Slot& slot) {
   if (!failed_.load()) {
     try {
       slot.file = std::make_unique<OutputFile>(dir_, slot.name, std::move(slot.shown));
+      if (slot.never_replace) slot.file->NeverReplace();
       slot.file->Write(slot.content.get(), slot.size);
     } catch (...) {
       slot.file.reset();

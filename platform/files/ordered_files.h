@@ -52,9 +52,11 @@ class OrderedFiles {
   ~OrderedFiles();
 
   // Hands over a new file `name` with `content`; `shown` names it in
-  // messages. Waits while the window is full; raises an earlier failure.
+  // messages; `never_replace` leaves a file that took the name meanwhile
+  // (OutputFile::NeverReplace). Waits while the window is full; raises an
+  // earlier failure.
   void PushContent(const std::string& name, std::string shown, const char* content,
-                   std::size_t size);
+                   std::size_t size, bool never_replace = false);
   // Hands over a file the caller has written completely.
   void Push(std::unique_ptr<OutputFile> file);
   // Waits until every file is under its name; raises the first failure.
@@ -74,6 +76,7 @@ class OrderedFiles {
     std::string shown;
     std::unique_ptr<char[]> content;
     std::size_t size = 0;
+    bool never_replace = false;
     std::exception_ptr failure;
   };
 
