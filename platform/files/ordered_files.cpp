@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/ordered_files.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -12,21 +14,33 @@
 namespace ordnerpack {
 namespace {
 
-// Descriptors the rest of a run may hold besides the files in flight: the
-// standard streams, the archive, the folder and a large file being copied.
-constexpr rlim_t kOtherDescriptors = 16;
+// Descriptors kept free beside the files in flight: the one being written,
+// the one being committed, and what the caller opens meanwhile (an old file
+// looked at, a large file copied, a window's icons).
+constexpr std::size_t kSpareDescriptors = 10;
+
+std::size_t OpenDescriptorsBelow(rlim_t limit) {
+  std::size_t open = 0;
+  for (rlim_t fd = 0; fd < limit; ++fd) {
+    if (::fcntl(static_cast<int>(fd), F_GETFD) != -1 || errno != EBADF) ++open;
+  }
+  return open;
+}
 
 }  // namespace
 
+// Each file in flight holds a descriptor. Under a low open-file limit
+// (ulimit -n) fewer are in flight, down to one, so that the run still works.
 OrderedFiles::Limits OrderedFiles::WithinOpenFileLimit(Limits limits) {
-  rlimit open_files{};
-  if (::getrlimit(RLIMIT_NOFILE, &open_files) == 0 && open_files.rlim_cur != RLIM_INFINITY) {
-    const rlim_t room = open_files.rlim_cur > 2 * kOtherDescriptors
-                            ? (open_files.rlim_cur - kOtherDescriptors) / 2
-                            : 1;
-    limits.files = std::min<std::size_t>(limits.files, static_cast<std::size_t>(room));
-  }
-  limits.files = std::max<std::size_t>(limits.files, 1);
+  const std::size_t wanted = std::max<std::size_t>(limits.files, 1);
+  limits.files = wanted;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return limits;
+  // Far above what is wanted: not worth counting.
+  if (limit.rlim_cur >= 8 * (wanted + kSpareDescriptors)) return limits;
+  const std::size_t open = OpenDescriptorsBelow(limit.rlim_cur);
+  const std::size_t free = limit.rlim_cur > open ? limit.rlim_cur - open : 0;
+  limits.files = free <= kSpareDescriptors + 1 ? 1 : std::min(wanted, free - kSpareDescriptors);
   return limits;
 }
 
