@@ -19,6 +19,9 @@ namespace {
 // looked at, a large file copied, a window's icons).
 constexpr std::size_t kSpareDescriptors = 10;
 
+// A slot keeps a content buffer of up to this size for its next file.
+constexpr std::size_t kKeptBuffer = 16 * 1024;
+
 std::size_t OpenDescriptorsBelow(rlim_t limit) {
   std::size_t open = 0;
   for (rlim_t fd = 0; fd < limit; ++fd) {
@@ -95,8 +98,12 @@ void OrderedFiles::PushContent(const std::string& name, std::string shown, const
   Slot& slot = Next(size);
   slot.name = name;
   slot.shown = std::move(shown);
-  slot.content.reset(new char[std::max<std::size_t>(size, 1)]);
+  if (slot.capacity < size || slot.content == nullptr) {
+    slot.capacity = std::max<std::size_t>(size, 1);
+    slot.content.reset(new char[slot.capacity]);
+  }
   if (size > 0) std::memcpy(slot.content.get(), content, size);
+  slot.to_write = true;
   slot.size = size;
   slot.never_replace = never_replace;
   booked_.fetch_add(size);
@@ -134,7 +141,7 @@ void OrderedFiles::Fail(std::exception_ptr failure) {
 }
 
 void OrderedFiles::Write(Slot& slot) {
-  if (slot.content == nullptr) return;  // written by the caller
+  if (!slot.to_write) return;  // written by the caller
   // After a failure nothing later is named, so nothing later is made.
   if (!failed_.load()) {
     try {
@@ -146,7 +153,11 @@ void OrderedFiles::Write(Slot& slot) {
       slot.failure = std::current_exception();
     }
   }
-  slot.content.reset();
+  slot.to_write = false;
+  if (slot.capacity > kKeptBuffer) {
+    slot.content.reset();
+    slot.capacity = 0;
+  }
   booked_.fetch_sub(slot.size);
   room_.Changed();
 }

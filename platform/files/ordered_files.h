@@ -75,7 +75,9 @@ class OrderedFiles {
     std::string name;
     std::string shown;
     std::unique_ptr<char[]> content;
+    std::size_t capacity = 0;  // of `content`; a small buffer is kept for the next file
     std::size_t size = 0;
+    bool to_write = false;  // the content waits for a writer
     bool never_replace = false;
     std::exception_ptr failure;
   };
