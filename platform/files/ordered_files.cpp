@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kSpareDescriptors = 10;
 
 // A slot keeps a content buffer of up to this size for its next file.
-constexpr std::size_t kKeptBuffer = 16 * 1024;
+constexpr std::size_t kKeptBuffer = std::size_t{16} * 1024;
 
 std::size_t OpenDescriptorsBelow(rlim_t limit) {
   std::size_t open = 0;
