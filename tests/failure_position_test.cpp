@@ -248,6 +248,21 @@ TEST_F(FailurePositionTest, TheWholeArchiveUnpacksEveryEntryInOrder) {
   EXPECT_EQ(progress_.reports, reports);
 }
 
+// More large entries than files fit in flight come first, written by the
+// unpacker itself, and the writer threads start only at the first small one.
+TEST_F(FailurePositionTest, LargeEntriesBeforeTheFirstSmallOneUnpackInOrder) {
+  Archive archive;
+  for (int e = 1; e <= 150; ++e) {
+    archive.entries.emplace_back(NameOf(e), ContentOf(e, e <= 70 ? 66 * 1024 : 100));
+  }
+  WriteFile(archive_, archive.Bytes());
+  ASSERT_EQ(Unpack(), 150);
+  for (int e = 1; e <= 150; ++e) {
+    ASSERT_EQ(ReadFile(dest_ + "/" + NameOf(e)), archive.entries[e - 1].second) << e;
+  }
+  EXPECT_EQ(progress_.reports.size(), 150U);
+}
+
 // Packing reads the coming small files on several threads. A file that
 // changes before its turn, wherever its turn falls against that reading
 // (the first files, within the window read ahead, past it, the last), is

@@ -49,15 +49,24 @@ OrderedFiles::Limits OrderedFiles::WithinOpenFileLimit(Limits limits) {
 
 OrderedFiles::OrderedFiles(const Directory& dir, Limits limits)
     : dir_(dir), limits_(limits), slots_(std::max<std::size_t>(limits.files, 1)) {
-  WithSignalsBlocked([&] {
-    threads_.emplace_back([this] { RunNamer(); });
-    try {
-      for (unsigned w = 0; w < limits_.writers; ++w) threads_.emplace_back([this] { RunWriter(); });
-    } catch (const std::system_error&) {
-      // The system refused a thread: those already running do the work, and
-      // with none the caller writes each file itself.
-    }
-  });
+  WithSignalsBlocked([&] { threads_.emplace_back([this] { RunNamer(); }); });
+}
+
+void OrderedFiles::StartWriters() {
+  writers_started_ = true;
+  // The files handed over so far are done with: the writers begin at the next.
+  claimed_.store(pushed_.load());
+  try {
+    WithSignalsBlocked([&] {
+      for (unsigned w = 0; w < limits_.writers; ++w) {
+        threads_.emplace_back([this] { RunWriter(); });
+        ++writers_;
+      }
+    });
+  } catch (const std::system_error&) {
+    // The system refused a thread: those already running do the work, and
+    // with none the caller writes each file itself.
+  }
 }
 
 OrderedFiles::~OrderedFiles() {
@@ -83,18 +92,21 @@ OrderedFiles::Slot& OrderedFiles::Next(std::size_t size) {
 
 void OrderedFiles::Handed() {
   const std::size_t index = pushed_.load();
-  if (threads_.size() == 1) {
-    // No writer thread: the caller writes the file itself.
+  // Without writer threads the caller writes the file itself (a file it
+  // wrote itself needs nothing more).
+  const bool inline_write = writers_ == 0;
+  if (inline_write) {
     Write(SlotFor(index));
     SlotFor(index).ready.store(index + 1);
   }
   pushed_.store(index + 1);
   handed_.Changed();
-  if (threads_.size() == 1) written_.Changed();
+  if (inline_write) written_.Changed();
 }
 
 void OrderedFiles::PushContent(const std::string& name, std::string shown, const char* content,
                                std::size_t size, bool never_replace) {
+  if (!writers_started_) StartWriters();
   Slot& slot = Next(size);
   slot.name = name;
   slot.shown = std::move(shown);

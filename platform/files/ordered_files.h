@@ -85,6 +85,9 @@ class OrderedFiles {
   Slot& SlotFor(std::size_t index) { return slots_[index % slots_.size()]; }
   // Waits for room for one more file of `size` bytes; raises a failure.
   Slot& Next(std::size_t size);
+  // Starts the writer threads, at the first small file: an archive of large
+  // files never needs them.
+  void StartWriters();
   void Handed();
   void Write(Slot& slot);
   void RunWriter();
@@ -105,6 +108,8 @@ class OrderedFiles {
   WaitPoint handed_;   // writers and the namer wait for the caller
   WaitPoint written_;  // the namer waits for a writer
   WaitPoint room_;     // the caller waits for the namer
+  bool writers_started_ = false;
+  std::size_t writers_ = 0;  // writer threads running
   std::vector<std::thread> threads_;
 };
 
