@@ -39,7 +39,8 @@ ContentReadAhead::ContentReadAhead(const Directory& folder, std::size_t count, N
       limits_(limits),
       slots_(std::max<std::size_t>(limits.files, 1)) {
   Watch();
-  const auto readers = std::min<std::size_t>(limits_.readers, count_);
+  // One file alone gains nothing from being read on another thread.
+  const auto readers = count_ > 1 ? std::min<std::size_t>(limits_.readers, count_) : 0;
   try {
     WithSignalsBlocked([&] {
       for (std::size_t r = 0; r < readers; ++r) readers_.emplace_back([this] { Run(); });
