@@ -1,0 +1,91 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The layer rules, read from the sources: which folder may include what, and
+# where POSIX may be called. Fails with every broken rule, by file and line.
+#   cmake -DSOURCE_DIR=<tree> -P tests/layers.cmake
+
+set(qt_header "^<(Q[A-Za-z]|Qt|qt|qpa/)")
+set(posix_header
+    "^<(unistd|fcntl|dirent|poll|netdb|pthread|signal|termios|pwd|grp|dlfcn|spawn|sched|semaphore|syslog|fnmatch|glob|libgen|utime|aio|mqueue|strings|wordexp|iconv|langinfo|regex|ftw|sys/[a-z_]+|netinet/[a-z_]+|arpa/[a-z_]+|linux/[a-z_]+|acl/[a-z_]+)[.]h>$")
+# A call into the global namespace is how this code calls POSIX (::open,
+# ::_exit); the bare names are those that are POSIX alone.
+set(posix_call
+    "(^|[^A-Za-z0-9_:.>])(::[a-z_][a-z0-9_]*|_exit|fork|vfork|execl[ep]*|execv[ep]*|isatty|getpid|kill|sigaction|sigprocmask|pipe2?|dup2?|fsync|sync_file_range)[ \t]*[(]")
+set(descriptor_call "fd[(][)]")
+
+# rule(<folder> <which files: ALL or HEADERS> <INCLUDE or CODE> <regex> <what it forbids>)
+# An INCLUDE rule looks at the name in each #include (<...> or "..."), a CODE
+# rule at each line with its // comment removed.
+set(rules "")
+function(rule folder files kind regex what)
+  set(rules ${rules} "${folder}" "${files}" "${kind}" "${regex}" "${what}" PARENT_SCOPE)
+endfunction()
+
+rule(archive ALL INCLUDE "${qt_header}" "Qt")
+rule(archive ALL INCLUDE "${posix_header}" "a POSIX header")
+rule(archive ALL INCLUDE "^\"(window|platform/ui|cli)/" "the window, the window services or the CLI")
+rule(archive ALL CODE "${descriptor_call}" "a file descriptor")
+rule(platform/files ALL INCLUDE "${qt_header}" "Qt")
+rule(platform/files ALL INCLUDE "^\"(archive|window|platform/ui|cli)/" "the engine, the window or the CLI")
+rule(platform/files HEADERS INCLUDE "${posix_header}" "a POSIX header in a header the engine includes")
+rule(platform/ui ALL INCLUDE "^\"(archive|window|cli)/" "the engine, the window or the CLI")
+rule(window ALL INCLUDE "${posix_header}" "a POSIX header")
+rule(window ALL CODE "${posix_call}" "a POSIX call")
+rule(window ALL INCLUDE "^\"cli/" "the CLI")
+rule(cli ALL INCLUDE "${qt_header}" "Qt")
+rule(cli ALL INCLUDE "^\"(window|platform/ui)/" "the window or the window services")
+
+# The lines of `file` as a list, safe from CMake's list syntax.
+function(read_lines file out)
+  file(READ ${file} text)
+  string(REPLACE "\\" "/" text "${text}")
+  string(REPLACE ";" "," text "${text}")
+  string(REPLACE "[" "(" text "${text}")
+  string(REPLACE "]" ")" text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(broken "")
+list(LENGTH rules length)
+math(EXPR last "${length} - 1")
+foreach(at RANGE 0 ${last} 5)
+  math(EXPR i1 "${at} + 1")
+  math(EXPR i2 "${at} + 2")
+  math(EXPR i3 "${at} + 3")
+  math(EXPR i4 "${at} + 4")
+  list(GET rules ${at} folder)
+  list(GET rules ${i1} files)
+  list(GET rules ${i2} kind)
+  list(GET rules ${i3} regex)
+  list(GET rules ${i4} what)
+  if(files STREQUAL "HEADERS")
+    file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h)
+  else()
+    file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  endif()
+  foreach(source IN LISTS sources)
+    read_lines(${source} lines)
+    set(number 0)
+    foreach(line IN LISTS lines)
+      math(EXPR number "${number} + 1")
+      if(kind STREQUAL "INCLUDE")
+        if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"][^>\"]*[>\"])")
+          continue()
+        endif()
+        set(subject "${CMAKE_MATCH_1}")
+      else()
+        string(REGEX REPLACE "//.*$" "" subject "${line}")
+      endif()
+      if(subject MATCHES "${regex}")
+        file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+        string(STRIP "${line}" line)
+        list(APPEND broken "${shown}:${number}: ${folder}/ uses ${what}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(broken)
+  list(JOIN broken "\n" text)
+  message(FATAL_ERROR "Layer rules broken:\n${text}")
+endif()
