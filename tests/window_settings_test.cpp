@@ -13,8 +13,7 @@
 #include <QTest>
 #include <memory>
 
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/window_fixture.h"
 #include "window/form1.h"
 
 namespace ordnerpack {
@@ -22,8 +21,6 @@ namespace {
 
 using testing::ArchiveBytes;
 using testing::Q;
-using testing::ScriptedDialogs;
-using testing::TempFolder;
 using testing::WriteFile;
 
 QStringList Items(const QComboBox* box) {
@@ -32,15 +29,11 @@ QStringList Items(const QComboBox* box) {
   return items;
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public testing::WindowFixture {
  protected:
   void SetUp() override {
+    WindowFixture::SetUp();
     WriteFile(source_ + "/a.txt", "abc");
-    Restart();
-  }
-  void Restart() {
-    form_ = std::make_unique<Form1>();
-    form_->show();
   }
   // Packs `source_` with `mask` into `archive`; true when it succeeded.
   bool Pack(const QString& mask, const std::string& archive) {
@@ -52,12 +45,7 @@ class SettingsTest : public ::testing::Test {
     return dialogs_.messages.size() == 1 && dialogs_.messages[0].icon == MessageIcon::Information;
   }
 
-  TempFolder tmp_;
-  std::string source_ = tmp_.MakeFolder("quelle");
-  std::string dest_ = tmp_.MakeFolder("ziel");
   std::string archives_ = tmp_.MakeFolder("archive");
-  ScriptedDialogs dialogs_;
-  std::unique_ptr<Form1> form_;
 };
 
 TEST_F(SettingsTest, TypedMasksAreKeptMostRecentFirstAfterAllFiles) {
