@@ -99,6 +99,10 @@ TEST_F(OpenTest, WrongArgumentsAreAMessageAndThenTheUsualWindow) {
        "Archivdatei."},
       {{Q(tmp_ / "fehlt")},
        Q("Der Ordner oder die Datei »" + (tmp_ / "fehlt") + "« existiert nicht.")},
+      // Shown the way every message shows a path: controls escaped.
+      {{Q(tmp_ / "zeile\nzwei\x1B]0;x\x07")},
+       Q("Der Ordner oder die Datei »" + (tmp_ / "zeile\\nzwei\\033]0;x\\a") +
+         "« existiert nicht.")},
   };
   for (const auto& c : cases) {
     dialogs_.messages.clear();

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window services on their own: Qt's file dialogs as the window asks for
-// them, and the web link's address.
+// them, the web link's address, and the check for a screen.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
@@ -13,8 +17,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <thread>
 
+#include "platform/ui/display_check.h"
 #include "platform/ui/user_dialogs.h"
+#include "tests/support/child.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 #include "window/web_link.h"
@@ -25,6 +38,141 @@ namespace {
 using testing::Q;
 using testing::TempFolder;
 using testing::WriteFile;
+
+// Sets the variables a display check reads, exactly as given (the others
+// unset), and puts them back afterwards.
+class DisplayEnvironment {
+ public:
+  explicit DisplayEnvironment(const std::map<std::string, std::string>& values) {
+    for (const char* name : kNames) {
+      if (const char* old = std::getenv(name)) saved_[name] = old;
+      const auto value = values.find(name);
+      if (value != values.end()) {
+        ::setenv(name, value->second.c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  }
+  DisplayEnvironment(const DisplayEnvironment&) = delete;
+  DisplayEnvironment& operator=(const DisplayEnvironment&) = delete;
+  ~DisplayEnvironment() {
+    for (const char* name : kNames) {
+      const auto old = saved_.find(name);
+      if (old != saved_.end()) {
+        ::setenv(name, old->second.c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY",
+                                           "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"};
+  std::map<std::string, std::string> saved_;
+};
+
+// A socket that listens where a compositor would; connecting is all a
+// display check does, so it never needs to answer.
+class ListeningSocket {
+ public:
+  explicit ListeningSocket(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(fd_, 8), 0);
+  }
+  ListeningSocket(const ListeningSocket&) = delete;
+  ListeningSocket& operator=(const ListeningSocket&) = delete;
+  ~ListeningSocket() { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+struct ScreenCase {
+  const char* title;
+  std::map<std::string, std::string> environment;  // "$RUNTIME" is the runtime folder
+  std::vector<std::string> arguments;              // after the program's name
+  bool reachable;
+};
+
+TEST(DisplayCheck, FindsWaylandAndTheScreenlessPlatformsAndNoServerWhereThereIsNone) {
+  TempFolder runtime;
+  const ListeningSocket compositor(runtime / "wayland-test");
+  const std::string none = runtime / "keiner";
+  const ScreenCase cases[] = {
+      {"offscreen needs none", {{"QT_QPA_PLATFORM", "offscreen"}}, {}, true},
+      {"nothing at all", {{"XDG_RUNTIME_DIR", none}}, {}, false},
+      {"an X display no server serves",
+       {{"DISPLAY", ":4711"}, {"XDG_RUNTIME_DIR", none}},
+       {},
+       false},
+      {"X asked for without DISPLAY", {{"QT_QPA_PLATFORM", "xcb"}}, {}, false},
+      {"Wayland asked for, no socket",
+       {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", none}},
+       {},
+       false},
+      {"Wayland by name in the runtime folder",
+       {{"QT_QPA_PLATFORM", "wayland"},
+        {"XDG_RUNTIME_DIR", "$RUNTIME"},
+        {"WAYLAND_DISPLAY", "wayland-test"}},
+       {},
+       true},
+      {"Wayland by path", {{"WAYLAND_DISPLAY", "$RUNTIME/wayland-test"}}, {}, true},
+      {"Wayland without a platform named",
+       {{"XDG_RUNTIME_DIR", "$RUNTIME"}, {"WAYLAND_DISPLAY", "wayland-test"}},
+       {},
+       true},
+      {"a list tried in order", {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, {}, true},
+      {"the argument before the variable",
+       {{"QT_QPA_PLATFORM", "xcb"}},
+       {"-platform", "offscreen"},
+       true},
+      {"a socket handed over", {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_SOCKET", "7"}}, {}, true},
+  };
+  for (const ScreenCase& c : cases) {
+    std::map<std::string, std::string> environment;
+    for (auto [name, value] : c.environment) {
+      if (value.rfind("$RUNTIME", 0) == 0) value = runtime.path() + value.substr(8);
+      environment[name] = value;
+    }
+    const DisplayEnvironment set(environment);
+    std::vector<std::string> arguments{"ordnerpack"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    EXPECT_EQ(ScreenReachable(arguments), c.reachable) << c.title;
+    // A handed-over socket is Qt's to take: the check leaves it.
+    if (environment.count("WAYLAND_SOCKET") != 0) {
+      EXPECT_STREQ(std::getenv("WAYLAND_SOCKET"), "7") << c.title;
+    }
+  }
+}
+
+// A real X server, where Xvfb is installed (make screenshot installs it).
+TEST(DisplayCheck, FindsARunningXServer) {
+  if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  int number = 90 + static_cast<int>(::getpid() % 400);
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  const std::string display = ":" + std::to_string(number);
+  const pid_t server = testing::StartChild({"/usr/bin/Xvfb", display, "-nolisten", "tcp"}, {});
+  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  {
+    const DisplayEnvironment set({{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display}});
+    EXPECT_TRUE(ScreenReachable({"ordnerpack"}));
+  }
+  {
+    const DisplayEnvironment set(std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "xcb"}});
+    EXPECT_TRUE(ScreenReachable({"ordnerpack", "-display", display}));
+  }
+  ::kill(server, SIGTERM);
+  testing::WaitChild(server);
+}
 
 TEST(WebLink, PutsHttpInFrontUnlessItIsThere) {
   const std::pair<const char*, const char*> cases[] = {
