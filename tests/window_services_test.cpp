@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window services on their own: Qt's file dialogs as the window asks for
 // them, the web link's address, and the check for a screen.
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -148,6 +150,29 @@ TEST(DisplayCheck, FindsWaylandAndTheScreenlessPlatformsAndNoServerWhereThereIsN
       EXPECT_STREQ(std::getenv("WAYLAND_SOCKET"), "7") << c.title;
     }
   }
+}
+
+// An X server that takes the connection and then says nothing, as a host
+// behind a dead tunnel may: the check gives up on it instead of hanging.
+TEST(DisplayCheck, AnXServerThatNeverAnswersCountsAsNone) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int number = 50;
+  for (; number < 100; ++number) {
+    address.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+  }
+  ASSERT_LT(number, 100) << "no free port for a silent X server";
+  ASSERT_EQ(::listen(listener, 8), 0);
+  const DisplayEnvironment set(std::map<std::string, std::string>{
+      {"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", "127.0.0.1:" + std::to_string(number)}});
+  auto reachable = std::async(std::launch::async, [] { return ScreenReachable({"ordnerpack"}); });
+  ASSERT_EQ(reachable.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "the check hangs on a silent server";
+  EXPECT_FALSE(reachable.get());
+  ::close(listener);
 }
 
 // A real X server, where Xvfb is installed (make screenshot installs it).

@@ -4,7 +4,11 @@
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace ordnerpack {
 namespace {
@@ -17,12 +21,23 @@ std::string Environment(const char* name) {
 // The X server of `display` ("[host]:number[.screen]") accepts a connection:
 // the same libxcb call Qt's platform makes, so a server that refuses this
 // program counts as none.
-bool XServerAnswers(const std::string& display) {
-  if (display.empty()) return false;
+bool XServerConnects(const std::string& display) {
   xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
   const bool answered = xcb_connection_has_error(connection) == 0;
   xcb_disconnect(connection);
   return answered;
+}
+
+// A forwarded display over SSH counts; a host that does not answer, or a
+// server that never completes the connection, must not hang the start:
+// after a second the display counts as none, and the attempt is left to
+// end by itself.
+bool XServerAnswers(const std::string& display) {
+  if (display.empty()) return false;
+  auto answer = std::make_shared<std::promise<bool>>();
+  std::future<bool> answered = answer->get_future();
+  std::thread([answer, display] { answer->set_value(XServerConnects(display)); }).detach();
+  return answered.wait_for(std::chrono::seconds(1)) == std::future_status::ready && answered.get();
 }
 
 bool WaylandAnswers() {
