@@ -2,6 +2,7 @@
 # The layer rules, read from the sources: which folder may include what, and
 # where POSIX may be called. Fails with every broken rule, by file and line.
 #   cmake -DSOURCE_DIR=<tree> -P tests/layers.cmake
+cmake_minimum_required(VERSION 3.25)
 
 set(qt_header "^<(Q[A-Za-z]|Qt|qt|qpa/)")
 set(posix_header
@@ -12,7 +13,9 @@ set(posix_call
     "(^|[^A-Za-z0-9_:.>])(::[a-z_][a-z0-9_]*|_exit|fork|vfork|execl[ep]*|execv[ep]*|isatty|getpid|kill|sigaction|sigprocmask|pipe2?|dup2?|fsync|sync_file_range)[ \t]*[(]")
 set(descriptor_call "fd[(][)]")
 
-# rule(<folder> <which files: ALL or HEADERS> <INCLUDE or CODE> <regex> <what it forbids>)
+# rule(<folder> <which files> <INCLUDE or CODE> <regex> <what it forbids>)
+# Which files: ALL of the folder, or REACHED_FROM_<folder>: its headers that
+# the sources of that other folder include, directly or through each other.
 # An INCLUDE rule looks at the name in each #include (<...> or "..."), a CODE
 # rule at each line with its // comment removed.
 set(rules "")
@@ -26,7 +29,8 @@ rule(archive ALL INCLUDE "^\"(window|platform/ui|cli)/" "the window, the window 
 rule(archive ALL CODE "${descriptor_call}" "a file descriptor")
 rule(platform/files ALL INCLUDE "${qt_header}" "Qt")
 rule(platform/files ALL INCLUDE "^\"(archive|window|platform/ui|cli)/" "the engine, the window or the CLI")
-rule(platform/files HEADERS INCLUDE "${posix_header}" "a POSIX header in a header the engine includes")
+rule(platform/files REACHED_FROM_archive INCLUDE "${posix_header}"
+     "a POSIX header in a header the engine includes")
 rule(platform/ui ALL INCLUDE "^\"(archive|window|cli)/" "the engine, the window or the CLI")
 rule(window ALL INCLUDE "${posix_header}" "a POSIX header")
 rule(window ALL CODE "${posix_call}" "a POSIX call")
@@ -45,6 +49,35 @@ function(read_lines file out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# The headers of `folder` that the sources of `from` include, directly or
+# through other headers of the project.
+function(headers_reached from folder out)
+  file(GLOB_RECURSE pending ${SOURCE_DIR}/${from}/*.h ${SOURCE_DIR}/${from}/*.cpp)
+  set(seen "")
+  set(reached "")
+  while(pending)
+    list(POP_FRONT pending source)
+    if(source IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${source})
+    read_lines(${source} lines)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+        set(header ${SOURCE_DIR}/${CMAKE_MATCH_1})
+        if(EXISTS ${header})
+          list(APPEND pending ${header})
+          if(CMAKE_MATCH_1 MATCHES "^${folder}/")
+            list(APPEND reached ${header})
+          endif()
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES reached)
+  set(${out} "${reached}" PARENT_SCOPE)
+endfunction()
+
 set(broken "")
 list(LENGTH rules length)
 math(EXPR last "${length} - 1")
@@ -58,8 +91,8 @@ foreach(at RANGE 0 ${last} 5)
   list(GET rules ${i2} kind)
   list(GET rules ${i3} regex)
   list(GET rules ${i4} what)
-  if(files STREQUAL "HEADERS")
-    file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h)
+  if(files MATCHES "^REACHED_FROM_(.+)$")
+    headers_reached(${CMAKE_MATCH_1} ${folder} sources)
   else()
     file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   endif()
