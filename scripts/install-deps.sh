@@ -11,11 +11,13 @@ set -eu
 # translations give Qt's own dialogs in the user's language. scdoc, appstream and
 # desktop-file-utils (together under 1 MB) let the tests build the manual
 # pages and validate the desktop entry and the AppStream data; libacl1-dev
-# lets them set and read the ACLs that a replaced file must keep. gettext
-# builds the message catalogs; locales-all gives the tests their C.UTF-8,
+# lets them set and read the ACLs that a replaced file must keep. libxcb and
+# libwayland-client answer whether a screen can be reached. gettext builds
+# the message catalogs; locales-all gives the tests their C.UTF-8,
 # de_DE.UTF-8 and en_US.UTF-8.
-PACKAGES="build-essential cmake ninja-build gettext locales-all \
+PACKAGES="build-essential cmake ninja-build pkg-config gettext locales-all \
   qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev libgtest-dev libacl1-dev \
+  libxcb1-dev libwayland-dev \
   fonts-dejavu-core fonts-liberation2 \
   scdoc appstream desktop-file-utils"
 

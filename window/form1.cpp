@@ -1,226 +1,48 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/form1.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSocketNotifier>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTimer>
-#include <memory>
-#include <new>
 
-#include "archive/errors.h"
 #include "archive/messages.h"
 #include "archive/pack.h"
 #include "archive/unpack.h"
-#include "ordnerpack/version.h"
-#include "platform/files/codepage.h"
-#include "platform/files/stop_signals.h"
 #include "platform/ui/language.h"
 #include "platform/ui/user_dialogs.h"
-#include "window/accessibility.h"
+#include "window/archive_run.h"
 #include "window/bFolder.h"
 #include "window/clickable_label.h"
 #include "window/progress_box.h"
-#include "window/status_frame.h"
+#include "window/shown_path.h"
 #include "window/web_link.h"
-#include "window/window_progress.h"
-
-// The pictures are compiled into this library; registering them here makes
-// sure the linker keeps them.
-static void RegisterPictures() { Q_INIT_RESOURCE(resources); }
 
 namespace ordnerpack {
-namespace {
-
-// The layout is given in twips; at 96 dpi a logical pixel is 15 twips.
-int Px(int twips) { return (twips + 7) / 15; }
-
-QFont WindowFont(qreal points, bool bold = false, bool underline = false) {
-  QFont font;
-  // Tahoma where the system has it, else the nearest sans of similar width.
-  font.setFamilies(
-      {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  font.setUnderline(underline);
-  return font;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& text) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);  // "&" is shown as itself
-  return label;
-}
-
-void SetTextColor(QWidget* widget, QColor color) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, color);
-  widget->setPalette(palette);
-}
-
-QPalette LightPalette() {
-  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-  return fusion != nullptr ? fusion->standardPalette() : QPalette(QColor(0xEF, 0xEF, 0xEF));
-}
-
-std::string ToNative(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// A path as messages show it: control characters escaped.
-QString Shown(const QString& path) { return QString::fromStdString(DisplayName(ToNative(path))); }
-
-QString PackStoppedText(const QString& sArchiv) {
-  if (QFileInfo::exists(sArchiv)) {
-    // TRANSLATORS: after a stopped pack; %1 is the archive file's path.
-    return QTr("Das Packen wurde abgebrochen. Es wurde kein neues Archiv geschrieben; die "
-               "Archivdatei %1 ist unverändert.")
-        .arg(Shown(sArchiv));
-  }
-  // TRANSLATORS: after a stopped pack; %1 is the archive file's path.
-  return QTr("Das Packen wurde abgebrochen. Die Archivdatei %1 wurde nicht geschrieben.")
-      .arg(Shown(sArchiv));
-}
-
-QString UnpackStoppedText(const WindowProgress& run, const QString& sDestDir) {
-  const QString folder = Shown(sDestDir);
-  // Stopped inside the first file: nothing was finished, and nothing counted.
-  if (run.FilesDone() == 0) {
-    // TRANSLATORS: after a stopped unpack; %1 is the destination folder.
-    return QTr("Das Entpacken wurde abgebrochen. Es wurde keine Datei nach %1 geschrieben.")
-        .arg(folder);
-  }
-  // TRANSLATORS: after a stopped unpack; %1 files of %2 were written into the
-  // folder %3.
-  return QTrN("Das Entpacken wurde abgebrochen. %1 von %2 Dateien wurden nach %3 geschrieben.",
-              "Das Entpacken wurde abgebrochen. %1 von %2 Dateien wurden nach %3 geschrieben.",
-              static_cast<unsigned long>(run.FilesTotal()))
-      .arg(QString::number(run.FilesDone()), QString::number(run.FilesTotal()), folder);
-}
-
-}  // namespace
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
-  RegisterPictures();
-  InstallAccessibility();
-  // The designed light look, whatever the desktop's theme: its colours are
-  // chosen for a light face and lose their contrast on a dark one.
-  setPalette(LightPalette());
-  // TRANSLATORS: the window's caption, repeated as its heading.
-  setWindowTitle(QTr("Eigene Datei-Archive erstellen"));
-  setWindowIcon(QIcon(QStringLiteral(":/ordnerpack.png")));
-  setFont(WindowFont(8.25));
-  move(Px(2325), Px(1140));
-  resize(Px(6840), Px(5055));
-  // The controls keep their places; a smaller window would hide some.
-  setMinimumSize(Px(6840), Px(5055));
+  SetUpWindow();
   CreateControls();
   PlaceControls();
   ConnectControls();
+  run_ = std::make_unique<ArchiveRun>(*this, *picProgress);
   Form_Load();
   txtOrdner->setFocus();
-  if (StopSignalNotifier() >= 0) {
-    auto* notifier = new QSocketNotifier(StopSignalNotifier(), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
-      notifier->setEnabled(false);  // one signal stops; a second one ends the program
-      OnStopSignal();
-    });
-  }
 }
 
 Form1::~Form1() = default;
 
-void Form1::CreateControls() {
-  // TRANSLATORS: the heading with the maker's name and tagline.
-  Label1[0] = MakeLabel(this, QTr("Ordnerpack – Packen & Entpacken leicht gemacht"));
-  Label1[0]->setFont(WindowFont(11.25, true));
-  // TRANSLATORS: the subtitle under the heading.
-  Label1[1] = MakeLabel(this, QTr("Freie Werkzeuge für eigene Datei-Archive"));
-  Label1[1]->setFont(WindowFont(9, true));
-  Label1[2] = MakeLabel(this, QTr("Eigene Datei-Archive erstellen"));
-  Label1[2]->setFont(WindowFont(9, true, true));
-  SetTextColor(Label1[2], QColor(0x00, 0x80, 0x80));
-  for (auto* label : Label1) label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+WindowProgress* Form1::CurrentRun() const { return run_->Current(); }
 
-  // TRANSLATORS: the label above the folder field.
-  Label2[0] = MakeLabel(this, QTr("Wählen Sie hier ein Verzeichnis aus:"));
-  txtOrdner = new QLineEdit(this);
-  txtOrdner->setReadOnly(true);
-  cmdOrdner = new QPushButton(this);
-  cmdOrdner->setIcon(QIcon(QStringLiteral(":/folder.png")));
-  cmdOrdner->setIconSize(QSize(16, 16));
-  // TRANSLATORS: tooltip and accessible name of the folder button.
-  cmdOrdner->setToolTip(QTr("Verzeichnis auswählen"));
-  cmdOrdner->setAccessibleName(QTr("Verzeichnis auswählen"));
-
-  // TRANSLATORS: the label above the file mask field ("*.*").
-  Label2[1] = MakeLabel(this, QTr("Datei-Maske:"));
-  cmbPattern = new QComboBox(this);
-  cmbPattern->setEditable(true);
-  cmbPattern->setInsertPolicy(QComboBox::NoInsert);
-  // TRANSLATORS: button that packs the folder into an archive file.
-  cmdMakeArchiv = new QPushButton(QTr("Archivdatei erstellen"), this);
-  cmdMakeArchiv->setEnabled(false);
-  // TRANSLATORS: button that unpacks an archive file.
-  cmdExtractArchiv = new QPushButton(QTr("Archiv entpacken"), this);
-
-  // TRANSLATORS: caption of the frame around the progress bar.
-  Frame1 = new StatusFrame(QTr("Status"), this);
-  picProgress = new ProgressBox(Frame1);
-  picProgress->hide();
-
-  Image3 = new ClickableLabel(this);
-  Image3->setPixmap(QPixmap(QStringLiteral(":/logo.gif")));
-  Image3->setCursor(Qt::PointingHandCursor);
-  Image3->setToolTip(QString::fromUtf8(kWebAddress));
-  // TRANSLATORS: the logo's name for screen readers.
-  Image3->setAccessibleName(QTr("Logo von Ordnerpack"));
-  // TRANSLATORS: the copyright line at the foot of the window.
-  lblCopyright[0] = MakeLabel(this, QTr("© 2026 Ordnerpack-Projekt & Mitwirkende"));
-  lblURL = new ClickableLabel(QString::fromUtf8(kWebAddress), this);
-  lblURL->setTextFormat(Qt::PlainText);
-  lblURL->setFont(WindowFont(8.25, true, true));
-  SetTextColor(lblURL, QColor(0x00, 0x00, 0x80));
-  lblURL->setCursor(Qt::PointingHandCursor);
-  lblURL->setFocusPolicy(Qt::TabFocus);  // reached with Tab, opened with Enter or Space
-  // TRANSLATORS: the tagline beside the web address.
-  lblCopyright[1] = MakeLabel(this, QTr("Freie Software"));
-}
-
-void Form1::PlaceControls() {
-  // Left, top, width and height in twips; picProgress inside Frame1, every
-  // other control in the client area.
-  struct Placement {
-    QWidget* control;
-    int left, top, width, height;
-  };
-  const Placement layout[] = {
-      {Label1[0], 105, 210, 6525, 330},       {Label1[1], 105, 630, 6630, 225},
-      {Label1[2], 105, 945, 6630, 225},       {Label2[0], 210, 1365, 6420, 225},
-      {txtOrdner, 210, 1680, 6105, 285},      {cmdOrdner, 6405, 1650, 330, 330},
-      {Label2[1], 210, 2145, 1170, 225},      {cmbPattern, 210, 2415, 1170, 315},
-      {cmdMakeArchiv, 1680, 2415, 2220, 330}, {cmdExtractArchiv, 4095, 2415, 2220, 330},
-      {Frame1, 1680, 3045, 4635, 960},        {picProgress, 210, 420, 4215, 330},
-      {Image3, 210, 4410, 1320, 465},         {lblCopyright[0], 1680, 4410, 4005, 225},
-      {lblURL, 1680, 4665, 1590, 225},        {lblCopyright[1], 3360, 4665, 2325, 225},
-  };
-  for (const auto& p : layout) {
-    p.control->setGeometry(Px(p.left), Px(p.top), Px(p.width), Px(p.height));
-  }
-}
+bool Form1::IsBusy() const { return run_->Busy(); }
 
 void Form1::ConnectControls() {
   setTabOrder(txtOrdner, cmdOrdner);
@@ -287,9 +109,9 @@ void Form1::cmdMakeArchiv_Click() {
   RememberArchiveFolder(sArchiv);
   const QString sPath = txtOrdner->text();
   const QString sPattern = cmbPattern->currentText();
-  const auto count = RunArchiveOperation(
+  const auto count = run_->Run(
       [&](Progress& progress) { return SaveFilesToArchiv(sPath, sArchiv, sPattern, progress); },
-      [&](const WindowProgress&) { return PackStoppedText(sArchiv); });
+      [&](const WindowProgress&) { return ArchiveRun::PackStoppedDetail(sArchiv); });
   if (!count) return;
   choices_.AddMask(sPattern);
   FillMaskList();
@@ -317,9 +139,9 @@ void Form1::UnpackArchive(const QString& sArchiv) {
       ChooseFolder(QTr("Bitte Ziel-Verzeichnis auswählen:"), this, start);
   if (sDestDir.isEmpty()) return;
   choices_.SetFolder(RememberedChoices::Place::kDestination, sDestDir);
-  const auto count = RunArchiveOperation(
+  const auto count = run_->Run(
       [&](Progress& progress) { return ExtractFilesFromArchiv(sArchiv, sDestDir, progress); },
-      [&](const WindowProgress& run) { return UnpackStoppedText(run, sDestDir); });
+      [&](const WindowProgress& run) { return ArchiveRun::UnpackStoppedDetail(run, sDestDir); });
   if (!count) return;
   ShowMessage(QString::fromStdString(UnpackedText(*count, ToNative(sDestDir))),
               MessageIcon::Information);
@@ -338,20 +160,21 @@ void Form1::OpenArguments(const QStringList& arguments) {
   paths.removeAll(QString());
   if (paths.isEmpty()) return;
   if (paths.size() > 1) {
-    // TRANSLATORS: %1 is the number of paths given on the command line, at
-    // least 2.
-    ShowMessage(QTrN("Es wurden %1 Ordner oder Dateien angegeben; Ordnerpack öffnet nur einen "
-                     "Ordner oder eine Archivdatei.",
-                     "Es wurden %1 Ordner oder Dateien angegeben; Ordnerpack öffnet nur einen "
-                     "Ordner oder eine Archivdatei.",
-                     static_cast<unsigned long>(paths.size()))
+    ShowMessage(QTrN(
+                    // TRANSLATORS: %1 is the number of paths given on the command line, at
+                    // least 2.
+                    "Es wurden %1 Ordner oder Dateien angegeben; Ordnerpack öffnet nur einen "
+                    "Ordner oder eine Archivdatei.",
+                    "Es wurden %1 Ordner oder Dateien angegeben; Ordnerpack öffnet nur einen "
+                    "Ordner oder eine Archivdatei.",
+                    static_cast<unsigned long>(paths.size()))
                     .arg(paths.size()),
                 MessageIcon::Critical);
     return;
   }
   if (!QFileInfo::exists(paths[0])) {
     // TRANSLATORS: %1 is the path given on the command line.
-    ShowMessage(QTr("Der Ordner oder die Datei »%1« existiert nicht.").arg(paths[0]),
+    ShowMessage(QTr("Der Ordner oder die Datei »%1« existiert nicht.").arg(Shown(paths[0])),
                 MessageIcon::Critical);
     return;
   }
@@ -371,37 +194,6 @@ void Form1::OpenPath(const QString& path) {
   CommonDialog1.FileName = absolute;
   RememberArchiveFolder(absolute);
   UnpackArchive(absolute);
-}
-
-std::optional<std::int32_t> Form1::RunArchiveOperation(
-    const std::function<std::int32_t(Progress&)>& operation,
-    const std::function<QString(const WindowProgress&)>& stopped_text) {
-  WindowProgress run(*picProgress);
-  run_ = &run;
-  close_after_run_ = false;
-  picProgress->Clear();
-  picProgress->show();
-  std::optional<std::int32_t> count;
-  QString failure;
-  bool stopped = false;
-  try {
-    count = operation(run);
-  } catch (const CancelledError&) {
-    stopped = true;
-  } catch (const std::bad_alloc&) {
-    failure = QTr("Für diesen Vorgang reicht der Arbeitsspeicher nicht aus.");
-  } catch (const std::exception& e) {
-    failure = QString::fromStdString(e.what());
-  }
-  picProgress->hide();
-  run_ = nullptr;
-  if (close_after_run_ || StopSignalReceived() != 0) {
-    close();
-    return std::nullopt;
-  }
-  if (stopped) ShowMessage(stopped_text(run), MessageIcon::Information);
-  if (!failure.isEmpty()) ShowMessage(failure, MessageIcon::Critical);
-  return count;
 }
 
 std::int32_t Form1::SaveFilesToArchiv(const QString& sPath, const QString& sArchiv,
@@ -427,38 +219,17 @@ void Form1::Image3_Click() { lblURL_Click(); }
 // opens a window of its own, so the link opener needs only the address.
 void Form1::OpenLink(const QString& sURL) { ordnerpack::OpenLink(sURL); }
 
-bool Form1::ConfirmStop() {
-  if (run_ == nullptr || asking_to_stop_) return false;
-  asking_to_stop_ = true;
-  // The run waits while the question is open: this is one of its turns.
-  // TRANSLATORS: question while a run goes on; its buttons are Qt's Yes and No.
-  const bool stop = CurrentDialogs().Question(this, QTr("Der Vorgang läuft noch. Abbrechen?"));
-  asking_to_stop_ = false;
-  if (stop && run_ != nullptr) run_->RequestStop();
-  return stop && run_ != nullptr;
-}
-
-void Form1::OnStopSignal() {
-  // A question or a dialog that is open gives way first. During a run the
-  // run itself sees the signal and the window closes after it.
-  if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-  if (run_ == nullptr) close();
-}
-
 void Form1::closeEvent(QCloseEvent* event) {
-  if (run_ == nullptr) {
+  if (run_->MayClose()) {
     event->accept();
-    return;
+  } else {
+    event->ignore();
   }
-  // The window closes once the run has stopped at its next file or block.
-  event->ignore();
-  // A stop signal closes without asking; a person is asked first.
-  if (StopSignalReceived() != 0 || ConfirmStop()) close_after_run_ = true;
 }
 
 void Form1::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && run_ != nullptr) {
-    ConfirmStop();  // on Ja the window stays open and says what was done
+  if (event->key() == Qt::Key_Escape && run_->Busy()) {
+    run_->ConfirmStop();  // on Ja the window stays open and says what was done
     return;
   }
   QWidget::keyPressEvent(event);

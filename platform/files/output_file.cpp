@@ -72,11 +72,7 @@ std::string WriteFailed(const std::string& noun, const std::string& shown) {
 
 OutputFile::OutputFile(const Directory& dir, const std::string& name, std::string shown,
                        const char* noun)
-    : dir_(&dir),
-      name_(name),
-      shown_(std::move(shown)),
-      noun_(noun),
-      write_failed_(WriteFailed(noun_, shown_)) {
+    : dir_(&dir), name_(name), shown_(std::move(shown)), noun_(noun) {
   // Many new files in a row: what is at the name is looked at only when
   // linking the new file in finds the name taken.
   Create(false);
@@ -88,8 +84,7 @@ OutputFile::OutputFile(Directory&& dir, const std::string& name, std::string sho
       dir_(&*owned_dir_),
       name_(name),
       shown_(std::move(shown)),
-      noun_(noun),
-      write_failed_(WriteFailed(noun_, shown_)) {
+      noun_(noun) {
   // An archive that may not be replaced is refused before it is written.
   Create(true);
   // A replaced archive is written back as it grows, not all in its rename.
@@ -97,10 +92,7 @@ OutputFile::OutputFile(Directory&& dir, const std::string& name, std::string sho
 }
 
 OutputFile::OutputFile(FileHandle stream, std::string shown, const char* noun)
-    : shown_(std::move(shown)),
-      noun_(noun),
-      write_failed_(WriteFailed(noun_, shown_)),
-      handle_(std::move(stream)) {}
+    : shown_(std::move(shown)), noun_(noun), handle_(std::move(stream)) {}
 
 std::optional<FileId> OutputFile::id() const {
   struct stat st {};
@@ -174,7 +166,9 @@ void OutputFile::ThrowCreateFailed(int errnum) const {
       Format(Tr("%1 %2 kann nicht angelegt werden"), {Tr(noun_.c_str()), Quoted(shown_)}), errnum);
 }
 
-void OutputFile::ThrowWriteFailed(int errnum) const { ThrowSystemError(write_failed_, errnum); }
+std::string OutputFile::write_failed() const { return WriteFailed(noun_, shown_); }
+
+void OutputFile::ThrowWriteFailed(int errnum) const { ThrowSystemError(write_failed(), errnum); }
 
 void OutputFile::Create(bool inspect_now) {
   if (inspect_now) InspectExisting();
@@ -276,7 +270,7 @@ void OutputFile::LinkUnderHiddenName() {
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {
-  copy::WriteAll(handle_.get(), data, size, write_failed_);
+  if (const int err = copy::WriteFully(handle_.get(), data, size)) ThrowWriteFailed(err);
   Wrote();
 }
 
