@@ -23,7 +23,7 @@ add_test(NAME BashCompletion
                  ${PROJECT_SOURCE_DIR}/packaging/ordnerpack-cli.bash)
 add_test(NAME ReleaseNotesCarryVersion
          COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION}
-                 -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
+                 -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog
                  -DMETAINFO=${app_files}.metainfo.xml
                  -P ${packaging_tests}/check_release.cmake)
 if(ORDNERPACK_WINDOW)
