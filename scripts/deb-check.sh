@@ -22,7 +22,7 @@ for clone in "$work/eins/ordnerpack" "$work/zwei/ein/tieferer/ordner/op"; do
     cat "$clone.log"
     exit 1
   }
-  (cd "$clone/build-deb" && sha256sum -- *.deb *.ddeb 2>/dev/null) >"$clone.sha256"
+  (cd "$clone/build-deb" && sha256sum -- *.deb) >"$clone.sha256"
 done
 
 first="$work/eins/ordnerpack.sha256"
