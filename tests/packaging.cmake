@@ -37,3 +37,10 @@ if(ORDNERPACK_WINDOW)
                    -DCOMPLETION_DIR=${ORDNERPACK_BASH_COMPLETION_DIR} -DWITH_MAN=${with_man}
                    -P ${packaging_tests}/check_install.cmake)
 endif()
+
+if(ORDNERPACK_WINDOW)
+  add_test(NAME WindowClassMatchesDesktopEntry
+           COMMAND sh ${packaging_tests}/wm_class_test.sh $<TARGET_FILE:ordnerpack>
+                   ${app_files}.desktop)
+  set_tests_properties(WindowClassMatchesDesktopEntry PROPERTIES SKIP_RETURN_CODE 77)
+endif()

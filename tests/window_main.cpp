@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/ui/user_dialogs.h"
+#include "window/application_identity.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class FreshSettings : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  QApplication::setApplicationName(ordnerpack::ApplicationTitle());
+  ordnerpack::SetApplicationIdentity();
   ordnerpack::InstallGermanTranslation();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);

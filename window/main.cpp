@@ -14,6 +14,7 @@
 #include "platform/files/stop_signals.h"
 #include "platform/ui/display_check.h"
 #include "platform/ui/user_dialogs.h"
+#include "window/application_identity.h"
 #include "window/form1.h"
 
 namespace {
@@ -132,9 +133,7 @@ int main(int argc, char** argv) {
     return kUsage;
   }
 
-  QApplication::setApplicationName(ordnerpack::ApplicationTitle());
-  QApplication::setOrganizationName(QStringLiteral("Ordnerpack"));
-  QApplication::setDesktopFileName(QString::fromUtf8(ordnerpack::kApplicationId));
+  ordnerpack::SetApplicationIdentity();
   ordnerpack::InstallGermanTranslation();
 
   ordnerpack::Form1 form;
