@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/pack.h"
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 #include "archive/format.h"
+#include "archive/writer.h"
 #include "platform/files/codepage.h"
 #include "platform/files/directory.h"
 #include "platform/files/error.h"
@@ -15,19 +13,12 @@
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
 #include "platform/files/read_ahead.h"
-#include "platform/files/write_back.h"
 
 namespace ordnerpack {
 namespace {
 
-constexpr std::size_t kFlushThreshold = 1 << 20;
 constexpr std::size_t kNamesShown = 10;
 constexpr const char* kStopped = "Das Packen wurde abgebrochen.";
-
-[[noreturn]] void ThrowChanged(const std::string& file) {
-  throw Error("Die Datei " + Quoted(DisplayName(file)) +
-              " hat sich während des Packens verändert; das Archiv wurde nicht geschrieben.");
-}
 
 // Why a host name cannot be stored, as the end of a sentence, or "".
 std::string NameProblem(const std::string& name) {
@@ -68,87 +59,9 @@ void CheckNames(const NameList& names, const std::string& folder) {
   throw Error(message);
 }
 
-// Bytes on their way into the archive. Its room is fixed and large enough
-// for what can come between two flushes, so nothing is moved or cleared
-// before a file's content is read straight into it.
-class PendingBytes {
- public:
-  static constexpr std::size_t kRoom =
-      kFlushThreshold + kMaxNameLength + kBufferedContentLimit + 64;
-
-  char* Extend(std::size_t n) {
-    char* at = data_.get() + size_;
-    size_ += n;
-    return at;
-  }
-  void Append(const char* bytes, std::size_t n) { std::memcpy(Extend(n), bytes, n); }
-  void Truncate(std::size_t size) { size_ = size; }
-  const char* data() const { return data_.get(); }
-  std::size_t size() const { return size_; }
-
- private:
-  std::unique_ptr<char[]> data_{new char[kRoom]};
-  std::size_t size_ = 0;
-};
-
-class ArchiveWriter {
- public:
-  explicit ArchiveWriter(OutputFile& out)
-      : out_(out), write_back_(out.fd(), out.replaces_existing()) {}
-
-  void WriteInt16(std::int16_t v) { EncodeInt16(buffer_.Extend(2), v); }
-  void WriteInt32(std::int32_t v) { EncodeInt32(buffer_.Extend(4), v); }
-  void WriteBytes(const std::string& bytes) { buffer_.Append(bytes.data(), bytes.size()); }
-
-  // Appends the whole content of a file that must hold exactly `size` bytes.
-  void WriteContent(InputFile& in, std::int64_t size, const std::string& file,
-                    const BlockHook& between_blocks) {
-    if (size <= kBufferedContentLimit) {
-      // One byte more than expected tells a file that grew since it was
-      // opened; a short read of a regular file is its end, so one read
-      // usually does.
-      const auto expected = static_cast<std::size_t>(size);
-      const std::size_t start = buffer_.size();
-      const std::size_t got =
-          in.Read(buffer_.Extend(expected + 1), expected + 1, std::max<std::size_t>(expected, 1));
-      buffer_.Truncate(start + got);
-      if (got != expected) ThrowChanged(file);
-      if (buffer_.size() >= kFlushThreshold) Flush();
-      return;
-    }
-    Flush();
-    in.CopyTo(out_, size, [&] {
-      write_back_.Advance();
-      if (between_blocks) between_blocks();
-    });
-    write_back_.Advance();
-    char extra = 0;
-    if (in.Read(&extra, 1) != 0) ThrowChanged(file);
-  }
-
-  void Finish() {
-    Flush();
-    out_.Commit();
-  }
-
- private:
-  void Flush() {
-    out_.Write(buffer_.data(), buffer_.size());
-    buffer_.Truncate(0);
-    write_back_.Advance();
-  }
-
-  OutputFile& out_;
-  // A replaced archive is written back as it grows, not all in its rename.
-  EarlyWriteBack write_back_;
-  PendingBytes buffer_;
-};
-
 void PackFile(const Directory& source, const std::string& folder, const std::string& name,
               const std::string& stored_name, ArchiveWriter& writer,
               const BlockHook& between_blocks) {
-  writer.WriteInt16(static_cast<std::int16_t>(stored_name.size()));
-  writer.WriteBytes(stored_name);
   const std::string file = folder + name;
   InputFile in = InputFile::OpenPlain(source, name, file, "Die Datei");
   const std::int64_t size = *in.size();
@@ -156,7 +69,7 @@ void PackFile(const Directory& source, const std::string& folder, const std::str
     throw Error("Die Datei " + Quoted(DisplayName(file)) + " ist mit " + std::to_string(size) +
                 " Bytes zu groß für ein Archiv (höchstens 2147483647 Bytes).");
   }
-  writer.WriteInt32(static_cast<std::int32_t>(size));
+  writer.WriteEntryHeader(stored_name, static_cast<std::int32_t>(size));
   writer.WriteContent(in, size, file, between_blocks);
 }
 
@@ -178,7 +91,7 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
   const auto yield_and_check = [&progress] { YieldAndCheckStop(progress, kStopped); };
   const Directory source = Directory::Open(folder);
   ArchiveWriter writer(archive);
-  writer.WriteInt32(count);
+  writer.WriteCount(count);
   // Reader threads warm the coming files while this loop packs them.
   ReadAhead read_ahead(folder, names.size(), [&names](std::size_t i) { return names[i]; });
   std::int32_t done = 0;

@@ -11,6 +11,12 @@
 
 namespace ordnerpack {
 
+const Directory& Directory::Current() {
+  // AT_FDCWD is no descriptor: the handle never closes it.
+  static const Directory current{FileHandle(AT_FDCWD)};
+  return current;
+}
+
 Directory Directory::Open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {

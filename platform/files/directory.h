@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <fcntl.h>
-
 #include <string>
 
 #include "platform/files/file_handle.h"
@@ -26,15 +24,7 @@ class Directory {
 
  private:
   explicit Directory(FileHandle handle) : handle_(std::move(handle)) {}
-  struct WorkingFolder {};
-  // AT_FDCWD is no descriptor: the handle never closes it.
-  explicit Directory(WorkingFolder) : handle_(AT_FDCWD) {}
   FileHandle handle_;
 };
-
-inline const Directory& Directory::Current() {
-  static const Directory current{WorkingFolder{}};
-  return current;
-}
 
 }  // namespace ordnerpack

@@ -117,6 +117,7 @@ void InputFile::CopyTo(OutputFile& out, std::int64_t length, const BlockHook& be
     }
     position_ += block;
     length -= block;
+    out.Wrote();
     if (length > 0 && between_blocks) between_blocks();
   }
 }

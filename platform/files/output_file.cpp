@@ -79,6 +79,8 @@ OutputFile::OutputFile(Directory&& dir, const std::string& name, std::string sho
       write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden") {
   // An archive that may not be replaced is refused before it is written.
   Create(true);
+  // A replaced archive is written back as it grows, not all in its rename.
+  if (existed_) write_back_.emplace(handle_.get());
 }
 
 OutputFile::OutputFile(FileHandle stream, std::string shown, const char* noun)
@@ -220,6 +222,11 @@ void OutputFile::LinkUnderHiddenName() {
 
 void OutputFile::Write(const char* data, std::size_t size) {
   copy::WriteAll(handle_.get(), data, size, write_failed_);
+  Wrote();
+}
+
+void OutputFile::Wrote() {
+  if (write_back_) write_back_->Advance();
 }
 
 void OutputFile::Commit() {

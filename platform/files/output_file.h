@@ -8,6 +8,7 @@
 
 #include "platform/files/directory.h"
 #include "platform/files/file_handle.h"
+#include "platform/files/write_back.h"
 
 namespace ordnerpack {
 
@@ -24,6 +25,8 @@ namespace ordnerpack {
 // and its owner and group where the process may set them. A file without any
 // write permission and a folder of that name are refused, and stay.
 // A stream (a FIFO, a character device, standard output) is written in place.
+// An archive that replaces a file starts the write-back of what it has
+// written while it is being written (see EarlyWriteBack).
 class OutputFile {
  public:
   // `name` in `dir` (which must outlive this); `shown` names it in messages,
@@ -53,9 +56,14 @@ class OutputFile {
   const std::string& write_failed() const { return write_failed_; }
   // Whether Commit will put this file in the place of an existing one.
   bool replaces_existing() const { return existed_; }
-  int fd() const { return handle_.get(); }
 
  private:
+  // InputFile copies large contents straight into the descriptor.
+  friend class InputFile;
+  int fd() const { return handle_.get(); }
+  // After bytes went into the descriptor.
+  void Wrote();
+
   OutputFile(Directory&& dir, const std::string& name, std::string shown, const char* noun);
   OutputFile(FileHandle stream, std::string shown, const char* noun);
   void Create(bool inspect_now);
@@ -82,6 +90,7 @@ class OutputFile {
   unsigned old_uid_ = 0;
   unsigned old_gid_ = 0;
   bool committed_ = false;
+  std::optional<EarlyWriteBack> write_back_;
 };
 
 }  // namespace ordnerpack

@@ -7,13 +7,12 @@
 namespace ordnerpack {
 namespace {
 
-constexpr off_t kStretch = 8 << 20;
+constexpr std::int64_t kStretch = 8 << 20;
 
 }  // namespace
 
 void EarlyWriteBack::Advance() {
-  if (!replacing_) return;
-  const off_t written = ::lseek(fd_, 0, SEEK_CUR);
+  const std::int64_t written = ::lseek(fd_, 0, SEEK_CUR);
   if (written < started_ + kStretch) return;
   ::sync_file_range(fd_, started_, written - started_, SYNC_FILE_RANGE_WRITE);
   started_ = written;

@@ -8,14 +8,14 @@
 // is left to the kernel's own write-back, which then costs the run nothing.
 #pragma once
 
-#include <sys/types.h>
+#include <cstdint>
 
 namespace ordnerpack {
 
 class EarlyWriteBack {
  public:
-  // `fd` is being written; `replacing`: it will be renamed over a file.
-  EarlyWriteBack(int fd, bool replacing) : fd_(fd), replacing_(replacing) {}
+  // `fd` is being written and will be renamed over a file.
+  explicit EarlyWriteBack(int fd) : fd_(fd) {}
   // Starts the write-back of what was written since the last start, once
   // that is a few MiB. Does not wait for the disk; a refusal is ignored, as
   // the rename still writes everything back.
@@ -23,8 +23,7 @@ class EarlyWriteBack {
 
  private:
   int fd_;
-  bool replacing_;
-  off_t started_ = 0;
+  std::int64_t started_ = 0;
 };
 
 }  // namespace ordnerpack

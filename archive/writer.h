@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writes an archive strictly in sequence: the entry count, then for each
+// entry its header and its content. Small pieces gather in memory and go out
+// in large writes; a large content is copied straight from its file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "archive/format.h"
+#include "platform/files/input_file.h"
+
+namespace ordnerpack {
+
+class OutputFile;
+
+// Bytes on their way into the archive. Its room is fixed and large enough
+// for what can come between two flushes, so nothing is moved or cleared
+// before a file's content is read straight into it.
+class PendingBytes {
+ public:
+  // Pending bytes go out once they reach this size.
+  static constexpr std::size_t kFlushThreshold = 1 << 20;
+  static constexpr std::size_t kRoom =
+      kFlushThreshold + kMaxNameLength + kBufferedContentLimit + 64;
+
+  char* Extend(std::size_t n) {
+    char* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+  void Append(const char* bytes, std::size_t n) { std::memcpy(Extend(n), bytes, n); }
+  void Truncate(std::size_t size) { size_ = size; }
+  const char* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<char[]> data_{new char[kRoom]};
+  std::size_t size_ = 0;
+};
+
+class ArchiveWriter {
+ public:
+  explicit ArchiveWriter(OutputFile& out) : out_(out) {}
+
+  void WriteCount(std::int32_t count);
+  // The entry's name, already in the archive's code page and at most
+  // kMaxNameLength bytes, and its content length; the content comes next.
+  void WriteEntryHeader(const std::string& stored_name, std::int32_t content_length);
+  // Appends the whole content of a file that must hold exactly `size` bytes;
+  // `file` names it when it has changed since it was opened.
+  void WriteContent(InputFile& in, std::int64_t size, const std::string& file,
+                    const BlockHook& between_blocks);
+  // Writes what is pending and puts the archive under its name.
+  void Finish();
+
+ private:
+  void Flush();
+
+  OutputFile& out_;
+  PendingBytes buffer_;
+};
+
+}  // namespace ordnerpack
