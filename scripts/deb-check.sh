@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the packages of the commit HEAD twice, from two clones in two
 # folders of different names and depths, and compares their checksums:
-# the same source must give the same bytes.
+# the same source must give the same bytes. The files' times differ too,
+# since each clone is checked out at its own time.
 #   deb-check.sh [WORK [JOBS]]
 set -eu
 cd "$(dirname "$0")/.."
@@ -14,16 +15,23 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
 fi
 
 rm -rf "$work"
-for clone in "$work/eins/ordnerpack" "$work/zwei/ein/tieferer/ordner/op"; do
+# build CLONE ENVIRONMENT...: the second build also runs in another time
+# zone, language and umask, as a builder elsewhere would.
+build() {
+  clone=$1
+  shift
   git clone -q --no-local . "$clone"
   git -C "$clone" checkout -q --detach "$commit"
   echo "Baue in $clone …"
-  sh "$clone/scripts/build-deb.sh" "$clone/build-deb" "$jobs" >"$clone.log" 2>&1 || {
+  env "$@" sh -c 'umask "$UMASK" && sh "$0/scripts/build-deb.sh" "$0/build-deb" "$1"' \
+    "$clone" "$jobs" >"$clone.log" 2>&1 || {
     cat "$clone.log"
     exit 1
   }
   (cd "$clone/build-deb" && sha256sum -- *.deb) >"$clone.sha256"
-done
+}
+build "$work/eins/ordnerpack" UMASK=022
+build "$work/zwei/ein/tieferer/ordner/op" UMASK=077 TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 first="$work/eins/ordnerpack.sha256"
 second="$work/zwei/ein/tieferer/ordner/op.sha256"
