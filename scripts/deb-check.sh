@@ -15,23 +15,24 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
 fi
 
 rm -rf "$work"
-# build CLONE ENVIRONMENT...: the second build also runs in another time
-# zone, language and umask, as a builder elsewhere would.
-build() {
+# build CLONE UMASK ENVIRONMENT...: the second build also runs with another
+# umask (the clone's files too), time zone and language, as a builder
+# elsewhere would.
+build() (
   clone=$1
-  shift
+  umask "$2"
+  shift 2
   git clone -q --no-local . "$clone"
   git -C "$clone" checkout -q --detach "$commit"
   echo "Baue in $clone …"
-  env "$@" sh -c 'umask "$UMASK" && sh "$0/scripts/build-deb.sh" "$0/build-deb" "$1"' \
-    "$clone" "$jobs" >"$clone.log" 2>&1 || {
+  env "$@" sh "$clone/scripts/build-deb.sh" "$clone/build-deb" "$jobs" >"$clone.log" 2>&1 || {
     cat "$clone.log"
     exit 1
   }
   (cd "$clone/build-deb" && sha256sum -- *.deb) >"$clone.sha256"
-}
-build "$work/eins/ordnerpack" UMASK=022
-build "$work/zwei/ein/tieferer/ordner/op" UMASK=077 TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8
+)
+build "$work/eins/ordnerpack" 022
+build "$work/zwei/ein/tieferer/ordner/op" 077 TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 first="$work/eins/ordnerpack.sha256"
 second="$work/zwei/ein/tieferer/ordner/op.sha256"
