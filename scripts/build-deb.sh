@@ -10,6 +10,10 @@ cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build-deb}")
 jobs=${2:-$(nproc)}
 
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "build-deb.sh braucht einen git-Klon: Es kopiert die Dateien, die git kennt." >&2
+  exit 1
+fi
 rm -rf "$out"
 mkdir -p "$out/src"
 # Tracked files that were deleted in the tree are passed over.
