@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/pack.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "archive/format.h"
@@ -13,6 +15,7 @@
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
 #include "platform/files/read_ahead.h"
+#include "platform/files/size_sum.h"
 
 namespace ordnerpack {
 namespace {
@@ -59,9 +62,11 @@ void CheckNames(const NameList& names, const std::string& folder) {
   throw Error(message);
 }
 
-void PackFile(const Directory& source, const std::string& folder, const std::string& name,
-              const std::string& stored_name, ArchiveWriter& writer,
-              const BlockHook& between_blocks) {
+// Returns the content length; `between_blocks` gets the bytes of this file
+// read so far.
+std::int64_t PackFile(const Directory& source, const std::string& folder, const std::string& name,
+                      const std::string& stored_name, ArchiveWriter& writer,
+                      const std::function<void(std::int64_t)>& between_blocks) {
   const std::string file = folder + name;
   InputFile in = InputFile::OpenPlain(source, name, file, "Die Datei");
   const std::int64_t size = *in.size();
@@ -70,7 +75,8 @@ void PackFile(const Directory& source, const std::string& folder, const std::str
                 " Bytes zu groß für ein Archiv (höchstens 2147483647 Bytes).");
   }
   writer.WriteEntryHeader(stored_name, static_cast<std::int32_t>(size));
-  writer.WriteContent(in, size, file, between_blocks);
+  writer.WriteContent(in, size, file, [&] { between_blocks(in.position()); });
+  return size;
 }
 
 // The listing, complete and checked before the archive is touched.
@@ -90,18 +96,35 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
   const auto count = static_cast<std::int32_t>(names.size());
   const auto yield_and_check = [&progress] { YieldAndCheckStop(progress, kStopped); };
   const Directory source = Directory::Open(folder);
+  // The total is counted beside the pack and reported once it is known.
+  std::optional<SizeSum> size_sum;
+  if (progress.WantsByteTotal()) size_sum.emplace(source, names);
+  const auto total_bytes = [&size_sum] {
+    return size_sum ? size_sum->total().value_or(Progress::kUnknownTotal) : Progress::kUnknownTotal;
+  };
+  std::int64_t done_bytes = 0;
+  const auto between_blocks = [&](std::int64_t file_bytes) {
+    progress.BytesDone(done_bytes + file_bytes, total_bytes());
+    yield_and_check();
+  };
   ArchiveWriter writer(archive);
   writer.WriteCount(count);
+  progress.Starting(count);
   // Reader threads warm the coming files while this loop packs them.
   ReadAhead read_ahead(folder, names.size(), [&names](std::size_t i) { return names[i]; });
   std::int32_t done = 0;
   for (const std::string_view name : names) {
     read_ahead.Reached(static_cast<std::size_t>(done));
     const std::string host_name(name);
-    PackFile(source, folder, host_name, *Utf8ToCp1252(host_name), writer, yield_and_check);
+    done_bytes +=
+        PackFile(source, folder, host_name, *Utf8ToCp1252(host_name), writer, between_blocks);
+    progress.FileNamed(host_name);
     progress.FileDone(++done, count);
+    progress.BytesDone(done_bytes, total_bytes());
     yield_and_check();
   }
+  // Whatever the count beside said: at the end, what was packed is the total.
+  progress.BytesDone(done_bytes, done_bytes);
   writer.Finish();
   return count;
 }

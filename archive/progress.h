@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "archive/errors.h"
 
@@ -23,6 +24,29 @@ class Progress {
   // Asked after every Yield; true stops the run (CancelledError), which then
   // leaves what a failure leaves.
   virtual bool StopRequested() = 0;
+
+  // The rest is for front ends that show more than a count of files; each
+  // does nothing unless overridden.
+
+  // The run is about to go through `files` files (entries for an unpack).
+  virtual void Starting(std::int32_t /*files*/) {}
+  // Whether BytesDone is to carry a total for a pack: it costs a look at
+  // each file's size, taken on a thread beside the pack.
+  virtual bool WantsByteTotal() const { return false; }
+  // `done` bytes of `total` are through, `total` being kUnknownTotal while
+  // nobody knows it (an archive read from a stream; a pack until its sizes
+  // are counted, which at its end sends what it packed as the total). Sent
+  // after every file and between the blocks of a large one, so it must be
+  // cheap.
+  virtual void BytesDone(std::int64_t /*done*/, std::int64_t /*total*/) {}
+  // The file `name` (the host's name) is done: packed, or under its name in
+  // the destination. Sent in order, right before its FileDone.
+  virtual void FileNamed(const std::string& /*name*/) {}
+  // A file of the entry's name `name` already existed and was left as it
+  // was (ExistingFiles::kKeep).
+  virtual void FileKept(const std::string& /*name*/) {}
+
+  static constexpr std::int64_t kUnknownTotal = -1;
 };
 
 // The share of `done` in `total` in whole percent, halves rounded up; 100

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/unpack.h"
 
+#include <deque>
+
 #include "archive/reader.h"
+#include "archive/selection.h"
 #include "platform/files/codepage.h"
 #include "platform/files/commit_queue.h"
 #include "platform/files/directory.h"
@@ -12,41 +15,104 @@
 #include "platform/files/paths.h"
 
 namespace ordnerpack {
+namespace {
+
+enum class EntryAction { kWrite, kPassOver, kKeep };
+
+// Decided from the entry's name alone, before its content is read.
+EntryAction DecideEntry(const ArchiveEntry& entry, const Directory& destination,
+                        const ExtractOptions& options) {
+  if (options.selection != nullptr && !options.selection->Selects(entry.name)) {
+    return EntryAction::kPassOver;
+  }
+  if (options.existing == ExistingFiles::kKeep && destination.Holds(entry.name)) {
+    return EntryAction::kKeep;
+  }
+  return EntryAction::kWrite;
+}
+
+// An entry gone through, until it is reported; a written one waits until its
+// file is under its name.
+struct PassedEntry {
+  std::string name;
+  bool written;
+};
+
+}  // namespace
 
 std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::string& sDestDir,
                                     Progress& progress) {
+  return ExtractFilesFromArchiv(sArchiv, sDestDir, ExtractOptions{}, progress).count;
+}
+
+ExtractResult ExtractFilesFromArchiv(const std::string& sArchiv, const std::string& sDestDir,
+                                     const ExtractOptions& options, Progress& progress) {
   if (!IsPlainFile(sArchiv)) throw ArchiveMissingError();
   const std::string shown = DisplayName(sArchiv);
   InputFile archive = InputFile::OpenPlain(sArchiv, "Die Archivdatei");
-  return ExtractFilesFromInput(archive, shown, sDestDir, progress);
+  return ExtractFilesFromInput(archive, shown, sDestDir, options, progress);
 }
 
 std::int32_t ExtractFilesFromInput(InputFile& archive, const std::string& shown,
                                    const std::string& sDestDir, Progress& progress) {
+  return ExtractFilesFromInput(archive, shown, sDestDir, ExtractOptions{}, progress).count;
+}
+
+ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown,
+                                    const std::string& sDestDir, const ExtractOptions& options,
+                                    Progress& progress) {
   const std::string folder = WithTrailingSeparator(sDestDir);
+  if (options.create_destination) Directory::CreateDestination(folder, sDestDir);
   const Directory destination = Directory::OpenDestination(folder, sDestDir);
   ArchiveReader reader(archive, shown);
-  const std::int32_t count = reader.ReadCount();
+  ExtractResult result;
+  const std::int32_t count = result.count = reader.ReadCount();
+  const std::int64_t total_bytes = archive.size().value_or(Progress::kUnknownTotal);
+  progress.Starting(count);
 
   const auto yield_and_check = [&progress] {
     YieldAndCheckStop(progress, "Das Entpacken wurde abgebrochen.");
   };
-  // A file is reported done once it is under its name, in order.
+  const auto between_blocks = [&] {
+    progress.BytesDone(archive.position(), total_bytes);
+    yield_and_check();
+  };
+  // Entries are reported in archive order, a written one once its file is
+  // under its name.
   CommitQueue committed;
+  std::deque<PassedEntry> passed;
   std::int32_t reported = 0;
-  const auto report_committed = [&] {
-    while (static_cast<std::size_t>(reported) < committed.committed()) {
+  const auto report_passed = [&] {
+    const auto named = static_cast<std::int32_t>(committed.committed());
+    while (!passed.empty() && (!passed.front().written || result.written < named)) {
+      if (passed.front().written) {
+        ++result.written;
+        progress.FileNamed(passed.front().name);
+      }
       progress.FileDone(++reported, count);
+      passed.pop_front();
     }
   };
   try {
     for (std::int32_t i = 1; i <= count; ++i) {
-      const ArchiveEntry entry = reader.ReadEntryHeader(i);
-      auto output =
-          std::make_unique<OutputFile>(destination, entry.name, DisplayName(folder + entry.name));
-      reader.CopyContentTo(entry, *output, yield_and_check);
-      committed.Push(std::move(output));
-      report_committed();
+      ArchiveEntry entry = reader.ReadEntryHeader(i);
+      const EntryAction action = DecideEntry(entry, destination, options);
+      if (action == EntryAction::kWrite) {
+        auto output =
+            std::make_unique<OutputFile>(destination, entry.name, DisplayName(folder + entry.name));
+        if (options.existing == ExistingFiles::kKeep) output->NeverReplace();
+        reader.CopyContentTo(entry, *output, between_blocks);
+        committed.Push(std::move(output));
+      } else {
+        reader.SkipContent(entry);
+        if (action == EntryAction::kKeep) {
+          ++result.kept;
+          progress.FileKept(entry.name);
+        }
+      }
+      passed.push_back(PassedEntry{std::move(entry.name), action == EntryAction::kWrite});
+      report_passed();
+      progress.BytesDone(archive.position(), total_bytes);
       yield_and_check();
     }
     committed.Finish();
@@ -54,12 +120,12 @@ std::int32_t ExtractFilesFromInput(InputFile& archive, const std::string& shown,
     // The entries before this one are kept; one of them that could not be
     // put under its name is the earlier failure, and the one to report.
     committed.Drain();
-    report_committed();
+    report_passed();
     committed.RaiseFailure();
     throw;
   }
-  report_committed();
-  return count;
+  report_passed();
+  return result;
 }
 
 }  // namespace ordnerpack

@@ -8,7 +8,29 @@
 
 namespace ordnerpack {
 
+class EntrySelection;
 class InputFile;
+
+// What an unpack does where a file of an entry's name already exists.
+enum class ExistingFiles {
+  kReplace,  // the entry's file replaces it
+  kKeep,     // it stays as it is, bytes and times; Progress::FileKept names it
+};
+
+struct ExtractOptions {
+  ExistingFiles existing = ExistingFiles::kReplace;
+  // Only the entries it selects are written (it marks the operands that
+  // matched); every entry when there is none.
+  EntrySelection* selection = nullptr;
+  // A missing destination folder is created with its missing parents.
+  bool create_destination = false;
+};
+
+struct ExtractResult {
+  std::int32_t count = 0;    // the entries the archive holds
+  std::int32_t written = 0;  // files put under their names
+  std::int32_t kept = 0;     // entries passed over for a file already there
+};
 
 // Writes every entry of the archive `sArchiv` as a file into `sDestDir` and
 // returns the number of entries. A missing archive is raised as
@@ -17,10 +39,17 @@ class InputFile;
 // failure or a stop (Error) keeps the files of the entries before it.
 std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::string& sDestDir,
                                     Progress& progress);
+// The same with a choice of entries and of what happens to existing files.
+// Whether an entry is written is decided before its content is read.
+ExtractResult ExtractFilesFromArchiv(const std::string& sArchiv, const std::string& sDestDir,
+                                     const ExtractOptions& options, Progress& progress);
 
 // The same from an archive that is already open (standard input); `shown`
 // names it in messages.
 std::int32_t ExtractFilesFromInput(InputFile& archive, const std::string& shown,
                                    const std::string& sDestDir, Progress& progress);
+ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown,
+                                    const std::string& sDestDir, const ExtractOptions& options,
+                                    Progress& progress);
 
 }  // namespace ordnerpack

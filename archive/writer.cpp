@@ -19,8 +19,7 @@ namespace {
 
 void ArchiveWriter::WriteCount(std::int32_t count) { EncodeInt32(buffer_.Extend(4), count); }
 
-void ArchiveWriter::WriteEntryHeader(const std::string& stored_name,
-                                     std::int32_t content_length) {
+void ArchiveWriter::WriteEntryHeader(const std::string& stored_name, std::int32_t content_length) {
   EncodeInt16(buffer_.Extend(2), static_cast<std::int16_t>(stored_name.size()));
   buffer_.Append(stored_name.data(), stored_name.size());
   EncodeInt32(buffer_.Extend(4), content_length);

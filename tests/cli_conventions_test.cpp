@@ -31,9 +31,9 @@ using testing::WriteFile;
 
 std::string UsageAfter(const std::string& problem) {
   return problem +
-         "ordnerpack-cli: Aufruf: ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV | unpack "
-         "ARCHIV "
-         "ORDNER | list ARCHIV\n"
+         "ordnerpack-cli: Aufruf: ordnerpack-cli [-q|-v] pack [-m MASKE] ORDNER ARCHIV | unpack "
+         "[-k|--skip-old-files] [-p] ARCHIV ORDNER [NAME|MASKE]... | list ARCHIV "
+         "[NAME|MASKE]...\n"
          "ordnerpack-cli: Mehr dazu mit »ordnerpack-cli --help«.\n";
 }
 
@@ -52,6 +52,8 @@ TEST_F(CliConventionsTest, OptionsMessagesAndExitStatuses) {
   WriteFile(source_ + "/b.doc", "xyz");
   WriteFile(tmp_ / "-seltsam.dat", ArchiveBytes({{"a.txt", "abc"}}));
   const std::string version = std::string("ordnerpack-cli ") + ORDNERPACK_VERSION + "\n";
+  const std::string deep = tmp_ / "neu/tief";
+  const std::string unpacked_none = "0 Dateien nach " + dest_ + " extrahiert!\n";
   struct Case {
     std::vector<std::string> args;
     int exit_code;
@@ -61,7 +63,7 @@ TEST_F(CliConventionsTest, OptionsMessagesAndExitStatuses) {
   const Case cases[] = {
       {{"--version"}, 0, version + "…", ""},
       {{"-V"}, 0, version + "…", ""},
-      {{"--help"}, 0, "Aufruf:\n  ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV\n…", ""},
+      {{"--help"}, 0, "Aufruf:\n  ordnerpack-cli [-q|-v] pack [-m MASKE] ORDNER ARCHIV\n…", ""},
       {{"-h"}, 0, "Aufruf:\n…", ""},
       {{"pack", "--help"}, 0, "Aufruf:\n…", ""},
       {{"pack", source_, archive_}, 0, "2 Dateien in Archivdatei " + archive_ + " gepackt!\n", ""},
@@ -89,17 +91,100 @@ TEST_F(CliConventionsTest, OptionsMessagesAndExitStatuses) {
        2,
        "",
        UsageAfter("ordnerpack-cli: »unpack« erwartet ARCHIV und ORDNER.\n")},
-      {{"list", "a", "b"}, 2, "", UsageAfter("ordnerpack-cli: »list« erwartet ARCHIV.\n")},
+      {{"list"}, 2, "", UsageAfter("ordnerpack-cli: »list« erwartet ARCHIV.\n")},
+      {{"pack", source_, archive_, "x", "y"},
+       2,
+       "",
+       UsageAfter("ordnerpack-cli: »pack« erwartet ORDNER und ARCHIV; zu viele Angaben: »x«, "
+                  "»y«.\n")},
+      // What a shell makes of -m *.txt in a folder with a.txt and b.txt.
+      {{"pack", "-m", "a.txt", "b.txt", source_, archive_},
+       2,
+       "",
+       UsageAfter("ordnerpack-cli: »pack« erwartet ORDNER und ARCHIV; zu viele Angaben: »b.txt«. "
+                  "Die Shell hat wohl die Maske zu Dateinamen erweitert: Setzen Sie sie in "
+                  "Anführungszeichen, etwa -m '*.txt'.\n")},
+      {{"pack", source_, archive_, "--mask", "a.txt", "b.txt", "c.txt"},
+       2,
+       "",
+       UsageAfter("ordnerpack-cli: »pack« erwartet ORDNER und ARCHIV; zu viele Angaben: »b.txt«, "
+                  "»c.txt«. Die Shell hat wohl die Maske zu Dateinamen erweitert: Setzen Sie sie "
+                  "in Anführungszeichen, etwa -m '*.txt'.\n")},
+      {{"-q", "-v", "list", "a"},
+       2,
+       "",
+       UsageAfter(
+           "ordnerpack-cli: Die Optionen »--quiet« und »--verbose« schließen einander aus.\n")},
+      {{"unpack", "-k", "--skip-old-files", "a", dest_},
+       2,
+       "",
+       UsageAfter("ordnerpack-cli: Die Optionen »--keep-old-files« und »--skip-old-files« "
+                  "schließen einander aus.\n")},
+      {{"pack", "-k", source_, archive_},
+       2,
+       "",
+       UsageAfter("ordnerpack-cli: Die Option »--keep-old-files« gilt nur für »unpack«.\n")},
+      {{"list", "--skip-old-files", "a"},
+       2,
+       "",
+       UsageAfter("ordnerpack-cli: Die Option »--skip-old-files« gilt nur für »unpack«.\n")},
+      {{"list", "-p", "a"},
+       2,
+       "",
+       UsageAfter("ordnerpack-cli: Die Option »--parents« gilt nur für »unpack«.\n")},
       {{"list", "-m", "*", archive_},
        2,
        "",
        UsageAfter("ordnerpack-cli: Die Option »--mask« gilt nur für »pack«.\n")},
-      {{"list", "fehlt.dat"},
+      {{"list", "fehlt.dat"}, 1, "", "ordnerpack-cli: Das Archiv »fehlt.dat« existiert nicht!\n"},
+      {{"unpack", "fehlt.dat", dest_},
        1,
        "",
-       "ordnerpack-cli: Die Archivdatei »fehlt.dat« kann nicht gelesen werden: Datei oder "
-       "Verzeichnis nicht gefunden.\n"},
-      {{"unpack", "fehlt.dat", dest_}, 1, "", "ordnerpack-cli: Das Archiv existiert nicht!\n"},
+       "ordnerpack-cli: Das Archiv »fehlt.dat« existiert nicht!\n"},
+      {{"list", "quelle"}, 1, "", "ordnerpack-cli: »quelle« ist ein Ordner, kein Archiv.\n"},
+      {{"unpack", "quelle/", dest_},
+       1,
+       "",
+       "ordnerpack-cli: »quelle/« ist ein Ordner, kein Archiv.\n"},
+      {{"pack", "-m", "*.pdf", "quelle", archive_},
+       0,
+       "0 Dateien in Archivdatei " + archive_ + " gepackt!\n",
+       "ordnerpack-cli: Keine Datei in »quelle« passt auf »*.pdf«.\n"},
+      {{"-v", "pack", "-m", "*.txt", source_, archive_},
+       0,
+       "a.txt\n1 Dateien in Archivdatei " + archive_ + " gepackt!\n",
+       ""},
+      {{"list", "-v", "--", "-seltsam.dat"}, 0, "3\ta.txt\n1 Datei, 3 Bytes\n", ""},
+      {{"list", "--", "-seltsam.dat", "A.TXT"}, 0, "3\ta.txt\n", ""},
+      {{"list", "--", "-seltsam.dat", "*.doc", "?.txt", "fehlt.txt"},
+       1,
+       "3\ta.txt\n",
+       "ordnerpack-cli: »*.doc« ist nicht im Archiv.\n"
+       "ordnerpack-cli: »fehlt.txt« ist nicht im Archiv.\n"},
+      {{"list", "-v", "--", "-seltsam.dat", "x"},
+       1,
+       "0 Dateien, 0 Bytes\n",
+       "ordnerpack-cli: »x« ist nicht im Archiv.\n"},
+      // dest_ holds a.txt from the unpack above.
+      {{"unpack", "-k", "--", "-seltsam.dat", dest_},
+       1,
+       unpacked_none,
+       "ordnerpack-cli: Die Datei »a.txt« gibt es in »" + dest_ +
+           "« schon; sie bleibt, wie sie ist.\n"},
+      {{"unpack", "--skip-old-files", "--", "-seltsam.dat", dest_}, 0, unpacked_none, ""},
+      {{"unpack", "--", "-seltsam.dat", dest_, "*.doc"},
+       1,
+       unpacked_none,
+       "ordnerpack-cli: »*.doc« ist nicht im Archiv.\n"},
+      {{"-v", "unpack", "--", "-seltsam.dat", dest_, "a*"},
+       0,
+       "a.txt\n1 Dateien nach " + dest_ + " extrahiert!\n",
+       ""},
+      {{"unpack", "--", "-seltsam.dat", deep},
+       1,
+       "",
+       "ordnerpack-cli: Der Zielordner »" + deep + "« existiert nicht.\n"},
+      {{"-q", "unpack", "--parents", "--", "-seltsam.dat", deep}, 0, "", ""},
   };
   ChildOptions in_tmp;
   in_tmp.working_folder = tmp_.path();
@@ -119,12 +204,47 @@ TEST_F(CliConventionsTest, OptionsMessagesAndExitStatuses) {
     EXPECT_TRUE(EveryLineStartsWithTheProgramName(run.err));
   }
   EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "abc");
+  EXPECT_EQ(FolderNames(dest_), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(ReadFile(deep + "/a.txt"), "abc");
+}
+
+TEST_F(CliConventionsTest, KeptFilesAreNamedInOneMessageAtTheEnd) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string shown;
+  for (int i = 0; i < 13; ++i) {
+    const std::string name = "d" + std::to_string(10 + i);
+    entries.emplace_back(name, "neu");
+    if (i < 12) WriteFile(dest_ + "/" + name, "alt");
+    if (i < 10) shown += std::string(shown.empty() ? "" : ", ") + "»" + name + "«";
+  }
+  WriteFile(archive_, ArchiveBytes(entries));
+  const CliRun keep = Cli({"unpack", "--keep-old-files", archive_, dest_});
+  EXPECT_EQ(keep.end.exit_code, 1);
+  EXPECT_EQ(keep.out, "1 Dateien nach " + dest_ + " extrahiert!\n");
+  EXPECT_EQ(keep.err, "ordnerpack-cli: 12 Dateien gibt es in »" + dest_ +
+                          "« schon; sie bleiben, wie sie sind: " + shown + " … und 2 weitere.\n");
+  EXPECT_EQ(ReadFile(dest_ + "/d10"), "alt");
+  EXPECT_EQ(ReadFile(dest_ + "/d22"), "neu");
+  const CliRun skip = Cli({"-q", "unpack", "--skip-old-files", archive_, dest_});
+  EXPECT_EQ(skip.end.exit_code, 0);
+  EXPECT_EQ(skip.err, "");
+  EXPECT_EQ(ReadFile(dest_ + "/d21"), "alt");
+}
+
+TEST_F(CliConventionsTest, APackToStandardOutputNamesItsFilesOnStandardError) {
+  WriteFile(source_ + "/a.txt", "abc");
+  const CliRun run = Cli({"-v", "pack", source_, "-"});
+  EXPECT_EQ(run.end.exit_code, 0);
+  EXPECT_EQ(run.out, ArchiveBytes({{"a.txt", "abc"}}));
+  EXPECT_EQ(run.err, "a.txt\n1 Dateien in Archivdatei (Standardausgabe) gepackt!\n");
 }
 
 TEST_F(CliConventionsTest, HelpAndVersionSayWhatTheyShould) {
   const CliRun help = Cli({"--help"});
-  for (const char* text : {"-q, --quiet", "-V, --version", "-m, --mask=MASKE", "  --  ",
-                           "\"-\" steht für die Standardausgabe", "Exit-Status"}) {
+  for (const char* text :
+       {"-q, --quiet", "-V, --version", "-m, --mask=MASKE", "  --  ",
+        "\"-\" steht für die Standardausgabe", "Exit-Status", "-k, --keep-old-files",
+        "--skip-old-files", "-p, --parents", "-v, --verbose", "[NAME|MASKE]..."}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   const CliRun version = Cli({"--version"});

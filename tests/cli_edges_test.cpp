@@ -305,6 +305,23 @@ TEST_F(CliEdgesTest, NamesReachTheTerminalEscaped) {
   EXPECT_EQ(FolderNames(dest_), Names{"zeile\nzwei\t\x7F.txt"});
 }
 
+TEST_F(CliEdgesTest, ASocketAsTheArchiveToReadIsNoRegularFile) {
+  const std::string path = tmp_ / "sock.dat";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  for (const auto& args : {Names{"list", path}, Names{"unpack", path, dest_}}) {
+    SCOPED_TRACE(args[0]);
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.end.exit_code, 1);
+    EXPECT_EQ(run.err, "ordnerpack-cli: Die Archivdatei »" + path +
+                           "« kann nicht gelesen werden: Sie ist keine gewöhnliche Datei.\n");
+  }
+}
+
 TEST_F(CliEdgesTest, AFileAsTheDestinationIsNotAFolder) {
   WriteFile(archive_, ArchiveBytes({{"a.txt", "abc"}}));
   const CliRun run = Cli({"unpack", archive_, archive_});

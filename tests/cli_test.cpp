@@ -30,8 +30,8 @@ std::string ShellQuote(const std::string& s) {
 
 // The two lines after the problem of every wrong call.
 const char kUsageLines[] =
-    "ordnerpack-cli: Aufruf: ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV | unpack ARCHIV "
-    "ORDNER | list ARCHIV\n"
+    "ordnerpack-cli: Aufruf: ordnerpack-cli [-q|-v] pack [-m MASKE] ORDNER ARCHIV | unpack "
+    "[-k|--skip-old-files] [-p] ARCHIV ORDNER [NAME|MASKE]... | list ARCHIV [NAME|MASKE]...\n"
     "ordnerpack-cli: Mehr dazu mit »ordnerpack-cli --help«.\n";
 
 class CliTest : public testing::EngineTest {
@@ -87,7 +87,9 @@ TEST_F(CliTest, FailuresExitWithOneAndAGermanMessage) {
   WriteFile(damaged, ArchiveBytes({{"a", "abc"}}).substr(0, 9));
   const std::string nowhere = tmp_ / "nirgends";
   const Case cases[] = {
-      {"missing archive", {"unpack", tmp_ / "fehlt.dat", dest_}, "Das Archiv existiert nicht!\n"},
+      {"missing archive",
+       {"unpack", tmp_ / "fehlt.dat", dest_},
+       "Das Archiv »" + tmp_ / "fehlt.dat" + "« existiert nicht!\n"},
       {"missing destination",
        {"unpack", damaged, nowhere},
        "Der Zielordner »" + nowhere + "« existiert nicht.\n"},
@@ -133,8 +135,7 @@ TEST_F(CliTest, OnATerminalAProgressLineUpdatesItself) {
                                   .c_str());
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
   const std::string tty = ReadFile(io_ / "tty");
-  EXPECT_NE(tty.find("\rDatei 1 von 2 (50 %)\rDatei 2 von 2 (100 %)\r\n"), std::string::npos)
-      << tty;
+  EXPECT_NE(tty.find("\rDatei 2 von 2: 2 Bytes von 2 Bytes (100 %)"), std::string::npos) << tty;
   EXPECT_NE(tty.find("2 Dateien in Archivdatei " + archive_ + " gepackt!"), std::string::npos);
 }
 
@@ -146,7 +147,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
       {{"pack", "--mask"}, "Die Option »--mask« braucht einen Wert."},
       {{"unpack", archive_}, "»unpack« erwartet ARCHIV und ORDNER."},
       {{"list"}, "»list« erwartet ARCHIV."},
-      {{"list", "a", "b"}, "»list« erwartet ARCHIV."},
+      {{"pack", source_, archive_, "c"},
+       "»pack« erwartet ORDNER und ARCHIV; zu viele Angaben: »c«."},
   };
   for (const auto& [args, problem] : cases) {
     SCOPED_TRACE(problem);
@@ -162,9 +164,10 @@ TEST_F(CliTest, HelpStartsWithTheWaysToCallTheProgram) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Aufruf:\n"
-                           "  ordnerpack-cli [-q] pack [-m MASKE] ORDNER ARCHIV\n"
-                           "  ordnerpack-cli [-q] unpack ARCHIV ORDNER\n"
-                           "  ordnerpack-cli list ARCHIV\n",
+                           "  ordnerpack-cli [-q|-v] pack [-m MASKE] ORDNER ARCHIV\n"
+                           "  ordnerpack-cli [-q|-v] unpack [-k|--skip-old-files] [-p] ARCHIV "
+                           "ORDNER [NAME|MASKE]...\n"
+                           "  ordnerpack-cli [-v] list ARCHIV [NAME|MASKE]...\n",
                            0),
             0u)
       << help.out;

@@ -21,6 +21,8 @@ set_tests_properties(DesktopEntryValidates AppStreamDataValidates ManualPagesBui
 add_test(NAME BashCompletion
          COMMAND bash ${packaging_tests}/completion_test.sh
                  ${PROJECT_SOURCE_DIR}/packaging/ordnerpack-cli.bash)
+set_tests_properties(BashCompletion PROPERTIES
+                     ENVIRONMENT "ORDNERPACK_CLI=$<TARGET_FILE:ordnerpack-cli>")
 add_test(NAME ReleaseNotesCarryVersion
          COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION}
                  -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog

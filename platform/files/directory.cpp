@@ -42,4 +42,24 @@ Directory Directory::OpenDestination(const std::string& folder, const std::strin
   return Directory(FileHandle(fd));
 }
 
+void Directory::CreateDestination(const std::string& folder, const std::string& shown) {
+  const std::string what =
+      "Der Zielordner " + Quoted(DisplayName(shown)) + " kann nicht angelegt werden";
+  // Each prefix that ends before a separator, then the whole path.
+  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+      ThrowSystemError(what, errno);
+    }
+    if (end == std::string::npos) break;
+  }
+  // A file in the way says so when the folder is opened.
+}
+
+bool Directory::Holds(const std::string& name) const {
+  struct stat st {};
+  // What cannot be looked at counts as there: it is left alone.
+  return ::fstatat(handle_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
 }  // namespace ordnerpack

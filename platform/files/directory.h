@@ -18,6 +18,13 @@ class Directory {
   // says so when it is missing or is no folder. `shown` is the folder as the
   // user gave it.
   static Directory OpenDestination(const std::string& folder, const std::string& shown);
+  // Creates `folder` and its missing parents as mkdir -p does (a part that
+  // exists must be a folder); `shown` as above.
+  static void CreateDestination(const std::string& folder, const std::string& shown);
+
+  // Whether anything, even a dangling link, is at `name` in this folder;
+  // true also when that cannot be told.
+  bool Holds(const std::string& name) const;
 
   // For the file services that create files in it.
   int fd() const { return handle_.get(); }

@@ -235,6 +235,10 @@ void OutputFile::Commit() {
     committed_ = true;
     return;
   }
+  if (never_replace_) {
+    CommitWithoutReplacing();
+    return;
+  }
   const int dir = dir_->fd();
   if (temp_name_.empty() && !existed_) {
     // A new name: linking the unnamed file in fails if the name exists.
@@ -255,6 +259,21 @@ void OutputFile::Commit() {
   if (temp_name_.empty()) LinkUnderHiddenName();
   if (const int err = handle_.CloseReportingErrno()) ThrowWriteFailed(err);
   if (::renameat(dir, temp_name_.c_str(), dir, name_.c_str()) != 0) ThrowWriteFailed(errno);
+  committed_ = true;
+}
+
+// A link fails when the name is taken, where a rename would replace.
+void OutputFile::CommitWithoutReplacing() {
+  const int dir = dir_->fd();
+  const bool linked = temp_name_.empty()
+                          ? LinkUnnamed(handle_.get(), dir, name_.c_str())
+                          : ::linkat(dir, temp_name_.c_str(), dir, name_.c_str(), 0) == 0;
+  if (!linked && errno != EEXIST) ThrowWriteFailed(errno);
+  if (const int err = handle_.CloseReportingErrno()) {
+    if (linked) ::unlinkat(dir, name_.c_str(), 0);
+    ThrowWriteFailed(err);
+  }
+  if (!temp_name_.empty()) ::unlinkat(dir, temp_name_.c_str(), 0);
   committed_ = true;
 }
 

@@ -50,6 +50,9 @@ class OutputFile {
   void Write(const char* data, std::size_t size);
   // Puts the file under its name (or, for a stream, closes it).
   void Commit();
+  // From now on Commit leaves a file that meanwhile took the name as it is
+  // and drops the new one.
+  void NeverReplace() { never_replace_ = true; }
 
   // The file being written, when it is a regular file.
   std::optional<FileId> id() const;
@@ -73,6 +76,7 @@ class OutputFile {
   void TakeOverOld();
   void CreateNamed(unsigned mode);
   void LinkUnderHiddenName();
+  void CommitWithoutReplacing();
   [[noreturn]] void ThrowCreateFailed(int errnum) const;
   [[noreturn]] void ThrowWriteFailed(int errnum) const;
 
@@ -90,6 +94,7 @@ class OutputFile {
   unsigned old_uid_ = 0;
   unsigned old_gid_ = 0;
   bool committed_ = false;
+  bool never_replace_ = false;
   std::optional<EarlyWriteBack> write_back_;
 };
 

@@ -32,9 +32,11 @@ check "list pack unpack"                 ordnerpack-cli ""
 check "pack"                             ordnerpack-cli pa
 check "list pack unpack"                 ordnerpack-cli -q ""
 check "list pack unpack"                 ordnerpack-cli -- ""
-check "-- --help --mask= --quiet --version -V -h -m -q" ordnerpack-cli -
+check "-- --help --keep-old-files --mask= --parents --quiet --skip-old-files --verbose --version -V -h -k -m -p -q -v" ordnerpack-cli -
 check "--mask="                          ordnerpack-cli pack --ma
-check "-- --help --quiet --version -V -h -q" ordnerpack-cli list -
+check "-- --help --quiet --verbose --version -V -h -q -v" ordnerpack-cli list -
+check "-- --help --keep-old-files --parents --quiet --skip-old-files --verbose --version -V -h -k -p -q -v" ordnerpack-cli unpack -
+check "--skip-old-files"                 ordnerpack-cli unpack --sk
 check "sub"                              ordnerpack-cli pack ""
 check "B.DAT a.dat sub"                  ordnerpack-cli pack sub ""
 check ""                                 ordnerpack-cli pack sub a.dat ""
@@ -51,6 +53,15 @@ check "B.DAT a.dat sub"                  ordnerpack-cli list ""
 check "a.dat"                            ordnerpack-cli list a
 check "B.DAT a.dat sub"                  ordnerpack-cli list -- ""
 check ""                                 ordnerpack-cli list a.dat ""
+check "sub"                              ordnerpack-cli unpack -k -p a.dat ""
+# After the archive: the names of its entries, as the program lists them.
+printf '\002\000\000\000\005\000a.txt\001\000\000\000x\007\000b c.txt\000\000\000\000' >e.dat
+ordnerpack-cli() { "$ORDNERPACK_CLI" "$@"; }
+if [[ -n ${ORDNERPACK_CLI:-} ]]; then
+    check "a.txt b c.txt"                ordnerpack-cli list e.dat ""
+    check "b c.txt"                      ordnerpack-cli unpack e.dat sub b
+    check "a.txt b c.txt"                ordnerpack-cli unpack -q e.dat sub a.txt ""
+fi
 
 if ((failures > 0)); then
     echo "$failures completion cases failed"

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <thread>
+
+#include "platform/files/directory.h"
+#include "platform/files/listing.h"
+
+namespace ordnerpack {
+
+// Adds up the sizes of the listed files of a folder on a thread of its own,
+// so that a caller who shows a total pays nothing for it on its own path: a
+// look at every file's size costs a pack of many small files a good part of
+// its time. The thread blocks every signal and is joined by the destructor.
+class SizeSum {
+ public:
+  // `folder` and `names` must outlive this.
+  SizeSum(const Directory& folder, const NameList& names);
+  SizeSum(const SizeSum&) = delete;
+  SizeSum& operator=(const SizeSum&) = delete;
+  ~SizeSum();
+
+  // The sum once every file has been looked at (one that cannot be counts
+  // 0); none before.
+  std::optional<std::int64_t> total() const {
+    const std::int64_t sum = total_.load(std::memory_order_acquire);
+    if (sum < 0) return std::nullopt;
+    return sum;
+  }
+
+ private:
+  void Run(const Directory& folder, const NameList& names);
+
+  std::atomic<bool> stop_{false};
+  std::atomic<std::int64_t> total_{-1};
+  std::thread thread_;
+};
+
+}  // namespace ordnerpack
