@@ -29,8 +29,10 @@
 #include "ordnerpack/version.h"
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
+#include "platform/files/file_handle.h"
 #include "platform/files/input_file.h"
 #include "platform/files/output_file.h"
+#include "platform/files/standard_streams.h"
 #include "platform/files/stop_signals.h"
 
 namespace {
@@ -426,6 +428,15 @@ void ExpectPackOperands(const Options& options) {
   throw UsageError(problem);
 }
 
+// An empty operand (an unset shell variable) would be read as the root
+// folder: a wrong call, never "/".
+void ExpectNotEmpty(const std::string& operand, const char* name) {
+  if (operand.empty()) {
+    throw UsageError(std::string("Das Argument ") + name +
+                     " ist leer; ein leerer Pfad wird nicht als Wurzelordner »/« genommen.");
+  }
+}
+
 // The success line goes to stdout, unless stdout carries the archive.
 void PrintSuccess(const Options& options, const std::string& line, bool to_stderr) {
   if (options.quiet) return;
@@ -437,6 +448,8 @@ int Pack(const Options& options) {
   const auto& args = options.operands;
   const std::string& folder = args[1];
   const std::string& archive = args[2];
+  ExpectNotEmpty(folder, "ORDNER");
+  ExpectNotEmpty(archive, "ARCHIV");
   std::int32_t count = 0;
   const bool to_stdout = archive == kStandardStream;
   // In a pipe the reading side draws: the archive going into one means
@@ -485,9 +498,22 @@ struct OpenedArchive {
   std::string shown;
 };
 
+// A FIFO (`<(…)`, mkfifo) or a character device named as ARCHIV is read as
+// a stream, as "-" is; a terminal stays refused.
+ordnerpack::InputFile ArchiveStreamAt(const std::string& path) {
+  auto in = ordnerpack::InputFile::OpenStream(path, "Die Archivdatei");
+  if (::isatty(in.fd()) == 1) {
+    throw UsageError("Ein Archiv wird nicht von einem Terminal gelesen; »" +
+                     ordnerpack::DisplayName(path) + "« ist ein Terminal.");
+  }
+  return in;
+}
+
 OpenedArchive OpenArchive(const std::string& path) {
+  ExpectNotEmpty(path, "ARCHIV");
   if (path == kStandardStream) return {StandardArchiveInput(), kStandardInputShown};
   const std::string shown = ordnerpack::DisplayName(path);
+  if (ordnerpack::IsStream(path)) return {ArchiveStreamAt(path), shown};
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     throw ordnerpack::Error("Das Archiv " + ordnerpack::Quoted(shown) + " existiert nicht!");
@@ -533,6 +559,8 @@ int Unpack(const Options& options) {
   const auto& args = options.operands;
   ExpectOperands(args, 3, "ARCHIV und ORDNER");
   const std::string& folder = args[2];
+  ExpectNotEmpty(args[1], "ARCHIV");
+  ExpectNotEmpty(folder, "ORDNER");
   ordnerpack::EntrySelection selection({args.begin() + 3, args.end()});
   OpenedArchive archive = OpenArchive(args[1]);
   ConsoleProgress progress(!options.quiet, options.verbose ? stdout : nullptr);
@@ -616,8 +644,11 @@ int CloseStandardOutput(int status) {
   const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   const int err = errno;
   if (std::fclose(stdout) != 0 || failed) {
+    const bool closed = ordnerpack::StandardStreamWasClosed(STDOUT_FILENO);
     PrintError("Die Ausgabe kann nicht geschrieben werden: " +
-               ordnerpack::SystemErrorText(failed ? err : errno) + ".");
+               (closed ? std::string("Die Standardausgabe ist geschlossen")
+                       : ordnerpack::SystemErrorText(failed ? err : errno)) +
+               ".");
     return kFailed;
   }
   return status;
@@ -626,6 +657,7 @@ int CloseStandardOutput(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ordnerpack::TakeClosedStandardDescriptors();
   ordnerpack::InstallStopSignals();
   int status = kFailed;
   try {

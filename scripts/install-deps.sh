@@ -13,9 +13,10 @@ BUILD_DEPS=no
 # Tahoma-like face and the offscreen tests real text metrics; the Qt
 # translations give Qt's own dialogs in German. scdoc, appstream and
 # desktop-file-utils (together under 1 MB) let the tests build the manual
-# pages and validate the desktop entry and the AppStream data.
+# pages and validate the desktop entry and the AppStream data; libacl1-dev
+# lets them set and read the ACLs that a replaced file must keep.
 PACKAGES="build-essential cmake ninja-build \
-  qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev libgtest-dev \
+  qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev libgtest-dev libacl1-dev \
   fonts-dejavu-core fonts-liberation2 \
   scdoc appstream desktop-file-utils"
 

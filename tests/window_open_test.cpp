@@ -100,6 +100,16 @@ TEST_F(OpenTest, AnArchiveArgumentStartsTheUnpackWithoutTheOpenDialog) {
   EXPECT_EQ(dialogs_.open_requests.at(0).initial_file, Q(archive_));
 }
 
+TEST_F(OpenTest, AnEmptyArgumentIsIgnored) {
+  form_.OpenArguments({QString()});
+  EXPECT_EQ(form_.txtOrdner->text(), "");
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_TRUE(dialogs_.folder_prompts.empty());
+  form_.OpenArguments({QString(), Q(source_)});
+  EXPECT_EQ(form_.txtOrdner->text(), Q(source_));
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
 TEST_F(OpenTest, WrongArgumentsAreAMessageAndThenTheUsualWindow) {
   const struct {
     QStringList paths;

@@ -2,7 +2,10 @@
 // The choices the window remembers from one start to the next: each test
 // runs with a fresh config folder (window_main.cpp), and a "restart" is a
 // new Form1 reading the same settings.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -11,7 +14,12 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
@@ -22,9 +30,39 @@ namespace {
 
 using testing::ArchiveBytes;
 using testing::Q;
+using testing::ReadFile;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
 using testing::WriteFile;
+
+// What the code under test writes to stderr meanwhile, caught in a file.
+class StderrCatcher {
+ public:
+  explicit StderrCatcher(std::string file) : file_(std::move(file)) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~StderrCatcher() { Release(); }
+  StderrCatcher(const StderrCatcher&) = delete;
+  StderrCatcher& operator=(const StderrCatcher&) = delete;
+  // Restores stderr and returns what was caught.
+  std::string Release() {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+      saved_ = -1;
+    }
+    return ReadFile(file_);
+  }
+
+ private:
+  std::string file_;
+  int saved_ = -1;
+};
 
 QStringList Items(const QComboBox* box) {
   QStringList items;
@@ -160,6 +198,71 @@ TEST_F(SettingsTest, AnUnreadableOrDamagedSettingsFileIsNoError) {
   Restart();
   EXPECT_EQ(Items(form_->cmbPattern), QStringList{"*.*"});
   EXPECT_TRUE(Pack("*.txt", archives_ + "/b.dat"));
+}
+
+TEST_F(SettingsTest, TheSettingsAreKeptInTheUsualFile) {
+  ASSERT_TRUE(Pack("*.txt", archives_ + "/a.dat"));
+  const QSettings usual(QStringLiteral("Ordnerpack"), QStringLiteral("Ordnerpack"));
+  EXPECT_EQ(usual.value(QStringLiteral("Masken")).toStringList(), QStringList{"*.txt"});
+}
+
+// Anything but a regular file at the settings path is neither read nor
+// written: a link to a device node (a private copy, made here) and a FIFO.
+TEST_F(SettingsTest, ASettingsPathThatIsNoRegularFileIsLeftAlone) {
+  const QString file =
+      QSettings(QStringLiteral("Ordnerpack"), QStringLiteral("Ordnerpack")).fileName();
+  const std::string path = file.toStdString();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+  const std::string node = tmp_ / "gerät";
+  const bool have_node = ::mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  struct Case {
+    const char* title;
+    bool fifo;
+  };
+  std::vector<Case> cases{{"a FIFO", true}};
+  if (have_node) cases.push_back({"a link to a device node", false});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ::unlink(path.c_str());
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      ASSERT_EQ(::symlink(node.c_str(), path.c_str()), 0);
+    }
+    // Should the window open the FIFO, a writer that comes and goes lets it
+    // go on, so that the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (!done && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (!done && c.fifo) ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+    });
+    StderrCatcher err(tmp_ / "stderr");
+    const auto started = std::chrono::steady_clock::now();
+    Restart();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(Items(form_->cmbPattern), QStringList{"*.*"});
+    EXPECT_TRUE(Pack("*.txt", archives_ + "/a.dat"));
+    dialogs_.folder_answers.push_back(Q(source_));
+    form_->cmdOrdner->click();
+    const std::string caught = err.Release();
+    done = true;
+    unblock.join();
+    EXPECT_EQ(caught, "ordnerpack: Die Einstellungsdatei »" + path +
+                          "« ist keine gewöhnliche Datei; das Fenster startet ohne gemerkte "
+                          "Einstellungen und schreibt nichts dorthin.\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(S_ISFIFO(st.st_mode), c.fifo);
+    EXPECT_EQ(S_ISLNK(st.st_mode), !c.fifo);
+    if (!c.fifo) {
+      ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+  }
+  if (!have_node) GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
 }
 
 }  // namespace

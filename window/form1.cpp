@@ -307,7 +307,11 @@ void Form1::RememberArchiveFolder(const QString& sArchiv) {
   CommonDialog1.InitDir = folder;
 }
 
-void Form1::OpenArguments(const QStringList& paths) {
+void Form1::OpenArguments(const QStringList& arguments) {
+  // An empty argument (an unset variable in a launcher) names nothing; it is
+  // never taken for the root folder.
+  QStringList paths = arguments;
+  paths.removeAll(QString());
   if (paths.isEmpty()) return;
   if (paths.size() > 1) {
     ShowMessage(QStringLiteral("Es wurden ") + QString::number(paths.size()) +

@@ -48,10 +48,11 @@ class Form1 : public QWidget {
   ClickableLabel* lblURL = nullptr;
   CommonDialog CommonDialog1{this};
 
-  // Starts as the command line asks: with no path the window waits; with one
-  // it opens that path (OpenPath); more than one, or one that does not exist,
-  // is a message and then the window as usual.
-  void OpenArguments(const QStringList& paths);
+  // Starts as the command line asks (empty arguments are passed over): with
+  // no path the window waits; with one it opens that path (OpenPath); more
+  // than one, or one that does not exist, is a message and then the window
+  // as usual.
+  void OpenArguments(const QStringList& arguments);
   // A folder becomes the folder to pack; a file is unpacked as an archive,
   // with the folder chooser asking for the destination.
   void OpenPath(const QString& path);

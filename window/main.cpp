@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ordnerpack/version.h"
+#include "platform/files/standard_streams.h"
 #include "platform/files/stop_signals.h"
 #include "platform/ui/display_check.h"
 #include "platform/ui/user_dialogs.h"
@@ -99,6 +100,7 @@ void AddOptions(QCommandLineParser& parser) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ordnerpack::TakeClosedStandardDescriptors();
   std::vector<std::string> arguments(argv, argv + argc);
   QStringList qt_arguments;
   for (const auto& argument : arguments) qt_arguments << QString::fromLocal8Bit(argument.c_str());

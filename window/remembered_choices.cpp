@@ -1,16 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/remembered_choices.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <cerrno>
+#include <cstdio>
 
 namespace ordnerpack {
 namespace {
 
 constexpr QLatin1StringView kAllFiles("*.*");
 
-QSettings Settings() {
-  return QSettings(QStringLiteral("Ordnerpack"), QStringLiteral("Ordnerpack"));
+// Where the user's settings of Ordnerpack live, learnt without opening that
+// file: a QSettings of an organisation that has no file reads nothing, and
+// its file name shows the folder that every user's settings live in.
+QString SettingsFilePath() {
+  const QString probe =
+      QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                QStringLiteral("Ordnerpack-ohne-Einstellungen"), QStringLiteral("ohne"))
+          .fileName();
+  const QString base = QFileInfo(QFileInfo(probe).absolutePath()).absolutePath();
+  return base + QStringLiteral("/Ordnerpack/Ordnerpack.conf");
+}
+
+// Only a regular file or nothing at all: a link may lead to a device that a
+// write would replace, and a FIFO would block the start. Not followed.
+bool IsRegularOrAbsent(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode);
 }
 
 QString KeyOf(RememberedChoices::Place place) {
@@ -25,19 +46,37 @@ QString KeyOf(RememberedChoices::Place place) {
   return QString();
 }
 
-// Writing the settings file costs a flush to the disk, which can take long on
-// a busy one; a value that is already there is not written again.
-void WriteIfChanged(const QString& key, const QVariant& value) {
-  QSettings settings = Settings();
-  if (settings.value(key) != value) settings.setValue(key, value);
+}  // namespace
+
+RememberedChoices::RememberedChoices() : file_(SettingsFilePath()) {
+  usable_ = IsRegularOrAbsent(file_);
+  if (!usable_) {
+    std::fprintf(stderr,
+                 "ordnerpack: Die Einstellungsdatei »%s« ist keine gewöhnliche Datei; das Fenster "
+                 "startet ohne gemerkte Einstellungen und schreibt nichts dorthin.\n",
+                 QDir::toNativeSeparators(file_).toLocal8Bit().constData());
+  }
 }
 
-}  // namespace
+// Only the one file: no fallbacks to organisation-wide or system files.
+std::unique_ptr<QSettings> RememberedChoices::Settings() const {
+  if (!usable_ || !IsRegularOrAbsent(file_)) return nullptr;
+  return std::make_unique<QSettings>(file_, QSettings::NativeFormat);
+}
+
+// Writing the settings file costs a flush to the disk, which can take long on
+// a busy one; a value that is already there is not written again.
+void RememberedChoices::WriteIfChanged(const QString& key, const QVariant& value) const {
+  const auto settings = Settings();
+  if (settings && settings->value(key) != value) settings->setValue(key, value);
+}
 
 QStringList RememberedChoices::Masks() const {
   QStringList masks;
+  const auto settings = Settings();
+  if (!settings) return masks;
   // Whatever the file holds, only non-empty texts and no repeats count.
-  for (const QString& mask : Settings().value(QStringLiteral("Masken")).toStringList()) {
+  for (const QString& mask : settings->value(QStringLiteral("Masken")).toStringList()) {
     if (!mask.isEmpty() && mask != kAllFiles && !masks.contains(mask)) masks << mask;
     if (masks.size() == kMaxMasks) break;
   }
@@ -54,7 +93,8 @@ void RememberedChoices::AddMask(const QString& mask) {
 }
 
 QString RememberedChoices::Folder(Place place) const {
-  const QString folder = Settings().value(KeyOf(place)).toString();
+  const auto settings = Settings();
+  const QString folder = settings ? settings->value(KeyOf(place)).toString() : QString();
   return !folder.isEmpty() && QDir(folder).exists() ? folder : QString();
 }
 

@@ -1,10 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/commit_queue.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+
 namespace ordnerpack {
+namespace {
+
+// Descriptors kept free beside the files in flight: the one being written,
+// the one being committed, and what the caller opens meanwhile (an old file
+// looked at, a window's icons).
+constexpr std::size_t kSpareDescriptors = 10;
+
+std::size_t OpenDescriptorsBelow(rlim_t limit) {
+  std::size_t open = 0;
+  for (rlim_t fd = 0; fd < limit; ++fd) {
+    if (::fcntl(static_cast<int>(fd), F_GETFD) != -1 || errno != EBADF) ++open;
+  }
+  return open;
+}
+
+// Each file in flight holds a descriptor. Under a low open-file limit
+// (ulimit -n) fewer are in flight, down to one, so that the run still works.
+std::size_t WithinOpenFileLimit(std::size_t wanted) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+  // Far above what is wanted: not worth counting.
+  if (limit.rlim_cur >= 8 * (wanted + kSpareDescriptors)) return wanted;
+  const std::size_t open = OpenDescriptorsBelow(limit.rlim_cur);
+  const std::size_t free = limit.rlim_cur > open ? limit.rlim_cur - open : 0;
+  if (free <= kSpareDescriptors + 1) return 1;
+  return std::min(wanted, free - kSpareDescriptors);
+}
+
+}  // namespace
 
 CommitQueue::CommitQueue(std::size_t max_pending)
-    : max_pending_(max_pending), worker_([this] { Work(); }) {}
+    : max_pending_(WithinOpenFileLimit(max_pending)), worker_([this] { Work(); }) {}
 
 CommitQueue::~CommitQueue() {
   bool wake = false;

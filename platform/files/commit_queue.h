@@ -20,7 +20,8 @@ namespace ordnerpack {
 // failed commit no later file is committed (an unnamed file just vanishes),
 // and the failure is raised to the caller at its next call. What was handed
 // over is complete, so the destructor still commits it, as a sequential run
-// would have done before it stopped.
+// would have done before it stopped. Each file in flight holds a
+// descriptor: under a low open-file limit fewer files are in flight.
 class CommitQueue {
  public:
   explicit CommitQueue(std::size_t max_pending = 32);

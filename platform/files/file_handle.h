@@ -42,6 +42,9 @@ struct FileId {
 // True when `path` names a regular file or a link to one.
 bool IsPlainFile(const std::string& path);
 
+// True when `path` names a FIFO or a character device, or a link to one.
+bool IsStream(const std::string& path);
+
 // The identity of the file `path` names (through links), if there is one.
 std::optional<FileId> IdentityOf(const std::string& path);
 

@@ -12,6 +12,7 @@
 #include "platform/files/copy.h"
 #include "platform/files/error.h"
 #include "platform/files/output_file.h"
+#include "platform/files/standard_streams.h"
 
 namespace ordnerpack {
 namespace {
@@ -56,7 +57,16 @@ InputFile InputFile::OpenPlain(const Directory& folder, const std::string& name,
   return file;
 }
 
+InputFile InputFile::OpenStream(const std::string& path, const char* noun) {
+  FileHandle handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!handle.valid()) ThrowSystemError(ReadFailed(noun, path), errno);
+  return InputFile(std::move(handle), path, noun);
+}
+
 InputFile InputFile::StandardInput(std::string shown, const char* noun) {
+  if (StandardStreamWasClosed(STDIN_FILENO)) {
+    throw Error(ReadFailed(noun, shown) + ": Die Standardeingabe ist geschlossen.");
+  }
   FileHandle handle(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3));
   if (!handle.valid()) ThrowSystemError(ReadFailed(noun, shown), errno);
   InputFile file(std::move(handle), std::move(shown), noun);

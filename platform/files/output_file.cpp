@@ -13,6 +13,8 @@
 #include "platform/files/copy.h"
 #include "platform/files/error.h"
 #include "platform/files/paths.h"
+#include "platform/files/standard_streams.h"
+#include "platform/files/stop_signals.h"
 
 namespace ordnerpack {
 namespace {
@@ -99,15 +101,19 @@ OutputFile::~OutputFile() {
   if (committed_) return;
   handle_ = FileHandle();
   if (!temp_name_.empty()) ::unlinkat(dir_->fd(), temp_name_.c_str(), 0);
+  ForgetTemporaryFile(temp_slot_);
 }
 
 std::unique_ptr<OutputFile> OutputFile::ForArchive(const std::string& path) {
   const std::string shown = DisplayName(path);
   const char* noun = "Die Archivdatei";
+  // Links first, by the kernel's rule for shared folders, also on the way
+  // to a FIFO or a device.
+  const std::string target = FollowLinks(path);
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
+  if (::stat(target.c_str(), &st) == 0) {
     if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-      FileHandle stream(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+      FileHandle stream(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
       if (!stream.valid()) {
         ThrowSystemError(std::string(noun) + " " + Quoted(shown) + " kann nicht geöffnet werden",
                          errno);
@@ -120,16 +126,19 @@ std::unique_ptr<OutputFile> OutputFile::ForArchive(const std::string& path) {
                   "; dorthin wird kein Archiv geschrieben.");
     }
   }
-  const auto [folder, name] = SplitPath(FollowLinks(path));
+  const auto [folder, name] = SplitPath(target);
   if (name.empty())
     throw Error(std::string(noun) + " " + Quoted(shown) + " hat keinen Dateinamen.");
   return std::unique_ptr<OutputFile>(new OutputFile(Directory::Open(folder), name, shown, noun));
 }
 
 std::unique_ptr<OutputFile> OutputFile::StandardOutput(std::string shown) {
-  const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   const std::string write_failed =
       "Die Archivdatei " + Quoted(shown) + " kann nicht geschrieben werden";
+  if (StandardStreamWasClosed(STDOUT_FILENO)) {
+    throw Error(write_failed + ": Die Standardausgabe ist geschlossen.");
+  }
+  const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) ThrowSystemError(write_failed, errno);
   return std::unique_ptr<OutputFile>(
       new OutputFile(FileHandle(fd), std::move(shown), "Die Archivdatei"));
@@ -154,10 +163,11 @@ void OutputFile::Create(bool inspect_now) {
     return;
   }
   // A named file is created under a hidden name, so what it replaces must be
-  // known now.
+  // known now. Others could open it by that name: it is its owner's alone
+  // until it is complete.
   if (!inspected_) InspectExisting();
-  CreateNamed(0666);
-  TakeOverOld();
+  CreateNamed(0600);
+  rights_pending_ = true;
 }
 
 void OutputFile::InspectExisting() {
@@ -177,25 +187,28 @@ void OutputFile::InspectExisting() {
   }
   existed_ = true;
   if (S_ISREG(old.st_mode)) {
-    // Only the permission bits carry over: a set-user-ID bit on replaced
-    // content would be a gift to whoever wrote the archive.
-    old_mode_ = old.st_mode & 0777;
-    old_uid_ = old.st_uid;
-    old_gid_ = old.st_gid;
+    FileRights rights;
+    if (const int err = ReadRights(dir_->fd(), name_, old, rights)) ThrowRightsFailed(err);
+    old_rights_ = std::move(rights);
   }
 }
 
 void OutputFile::TakeOverOld() {
-  if (!old_mode_) return;
-  // Owner and group where the process may set them, then the mode exactly,
-  // as the umask has narrowed it at creation; chown first, as it clears bits.
-  [[maybe_unused]] const int owner_kept = ::fchown(handle_.get(), old_uid_, old_gid_);
-  [[maybe_unused]] const int mode_kept = ::fchmod(handle_.get(), *old_mode_);
+  if (!old_rights_) return;
+  if (const int err = GiveRights(handle_.get(), *old_rights_)) ThrowRightsFailed(err);
+}
+
+void OutputFile::ThrowRightsFailed(int errnum) const {
+  ThrowSystemError(noun_ + " " + Quoted(shown_) +
+                       " kann nicht ersetzt werden, denn ihre Zugriffsrechte lassen sich nicht "
+                       "auf die neue Datei übertragen",
+                   errnum);
 }
 
 void OutputFile::CreateNamed(unsigned mode) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = RandomHiddenName();
+    temp_slot_ = RegisterTemporaryFile(dir_->fd(), name.c_str());
     const int fd = ::openat(dir_->fd(), name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
@@ -203,6 +216,10 @@ void OutputFile::CreateNamed(unsigned mode) {
       temp_name_ = name;
       return;
     }
+    const int err = errno;
+    ForgetTemporaryFile(temp_slot_);
+    temp_slot_ = -1;
+    errno = err;
     if (errno != EEXIST) break;
   }
   ThrowCreateFailed(errno);
@@ -211,10 +228,15 @@ void OutputFile::CreateNamed(unsigned mode) {
 void OutputFile::LinkUnderHiddenName() {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = RandomHiddenName();
+    temp_slot_ = RegisterTemporaryFile(dir_->fd(), name.c_str());
     if (LinkUnnamed(handle_.get(), dir_->fd(), name.c_str())) {
       temp_name_ = name;
       return;
     }
+    const int err = errno;
+    ForgetTemporaryFile(temp_slot_);
+    temp_slot_ = -1;
+    errno = err;
     if (errno != EEXIST) break;
   }
   ThrowWriteFailed(errno);
@@ -257,14 +279,25 @@ void OutputFile::Commit() {
   // Replacing: under a hidden name first, then renamed over the old file in
   // one step, so the name always holds the old file or the new one.
   if (temp_name_.empty()) LinkUnderHiddenName();
+  if (rights_pending_) {
+    if (old_rights_) {
+      TakeOverOld();
+    } else if (::fchmod(handle_.get(), NewFileMode()) != 0) {
+      ThrowWriteFailed(errno);
+    }
+  }
   if (const int err = handle_.CloseReportingErrno()) ThrowWriteFailed(err);
   if (::renameat(dir, temp_name_.c_str(), dir, name_.c_str()) != 0) ThrowWriteFailed(errno);
+  ForgetTemporaryFile(temp_slot_);
+  temp_slot_ = -1;
   committed_ = true;
 }
 
 // A link fails when the name is taken, where a rename would replace.
 void OutputFile::CommitWithoutReplacing() {
   const int dir = dir_->fd();
+  // Only ever a new file: a named one gets the mode of one now.
+  if (rights_pending_ && ::fchmod(handle_.get(), NewFileMode()) != 0) ThrowWriteFailed(errno);
   const bool linked = temp_name_.empty()
                           ? LinkUnnamed(handle_.get(), dir, name_.c_str())
                           : ::linkat(dir, temp_name_.c_str(), dir, name_.c_str(), 0) == 0;
@@ -274,6 +307,8 @@ void OutputFile::CommitWithoutReplacing() {
     ThrowWriteFailed(err);
   }
   if (!temp_name_.empty()) ::unlinkat(dir, temp_name_.c_str(), 0);
+  ForgetTemporaryFile(temp_slot_);
+  temp_slot_ = -1;
   committed_ = true;
 }
 

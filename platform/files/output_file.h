@@ -8,6 +8,7 @@
 
 #include "platform/files/directory.h"
 #include "platform/files/file_handle.h"
+#include "platform/files/file_rights.h"
 #include "platform/files/write_back.h"
 
 namespace ordnerpack {
@@ -19,11 +20,13 @@ namespace ordnerpack {
 // is written unnamed (O_TMPFILE) and linked in at Commit, so that neither a
 // failure nor a signal nor SIGKILL leaves a file cut short under its name.
 // Where the file system has no unnamed files it is written under a hidden
-// random name and renamed at Commit; SIGKILL may then leave that hidden file.
+// random name, readable by its owner only until it is complete, and renamed
+// at Commit; a second stop signal removes it, SIGKILL may leave it.
 // An existing file of the name is replaced at Commit by a rename, so a hard
 // link to it keeps the old content; the new file takes its permission bits,
-// and its owner and group where the process may set them. A file without any
-// write permission and a folder of that name are refused, and stay.
+// ACL and other extended attributes, owner and group, and where it cannot
+// the old file stays and Commit fails. A file without any write permission
+// and a folder of that name are refused, and stay.
 // A stream (a FIFO, a character device, standard output) is written in place.
 // An archive that replaces a file starts the write-back of what it has
 // written while it is being written (see EarlyWriteBack).
@@ -38,7 +41,8 @@ class OutputFile {
   // Removes an uncommitted new file; a stream is just closed.
   ~OutputFile();
 
-  // The archive at `path`: a link is followed to the file it names; a
+  // The archive at `path`: a link is followed to the file it names, unless
+  // another user planted it in a sticky folder everybody may write to; a
   // regular file or nothing is written as a new file beside it; a FIFO or a
   // character device is written in place; a socket, a block device, a folder
   // and a read-only file are refused.
@@ -74,6 +78,7 @@ class OutputFile {
   // folder and a file without write permission.
   void InspectExisting();
   void TakeOverOld();
+  [[noreturn]] void ThrowRightsFailed(int errnum) const;
   void CreateNamed(unsigned mode);
   void LinkUnderHiddenName();
   void CommitWithoutReplacing();
@@ -88,11 +93,11 @@ class OutputFile {
   std::string write_failed_;
   FileHandle handle_;
   std::string temp_name_;  // the hidden name of a named new file
+  int temp_slot_ = -1;     // its registration for removal by a second stop signal
   bool existed_ = false;   // an old file of the name is to be replaced
   bool inspected_ = false;
-  std::optional<unsigned> old_mode_;  // of a regular file being replaced
-  unsigned old_uid_ = 0;
-  unsigned old_gid_ = 0;
+  std::optional<FileRights> old_rights_;  // of a regular file being replaced
+  bool rights_pending_ = false;           // a named new file gets them when complete
   bool committed_ = false;
   bool never_replace_ = false;
   std::optional<EarlyWriteBack> write_back_;

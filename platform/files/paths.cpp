@@ -25,12 +25,31 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
   return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
+namespace {
+
+// The kernel's rule for links in shared folders (fs.protected_symlinks): in
+// a sticky folder that everybody may write to (/tmp), a link is followed
+// only when it belongs to the caller or to the folder's owner, so that a
+// link planted by another user cannot redirect a write.
+void RefuseLinkPlantedByAnother(const std::string& link, const struct stat& link_stat) {
+  struct stat folder {};
+  if (::stat(SplitPath(link).first.c_str(), &folder) != 0) return;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (!shared || link_stat.st_uid == ::geteuid() || link_stat.st_uid == folder.st_uid) return;
+  throw Error("Der Verknüpfung " + Quoted(DisplayName(link)) +
+              " wird nicht gefolgt: Sie gehört einem anderen Benutzer und liegt in einem Ordner "
+              "mit Sticky-Bit, in den alle schreiben dürfen.");
+}
+
+}  // namespace
+
 std::string FollowLinks(const std::string& path) {
   constexpr int kMaxLinks = 40;  // as the kernel's own limit
   std::string current = path;
   for (int hop = 0; hop < kMaxLinks; ++hop) {
     struct stat st {};
     if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    RefuseLinkPlantedByAnother(current, st);
     std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
     if (length < 0) return current;

@@ -16,7 +16,9 @@ std::pair<std::string, std::string> SplitPath(const std::string& path);
 
 // Follows symbolic links at the end of `path` until it names something that
 // is not a link, or nothing: a dangling link yields the path it points to.
-// Throws Error after too many links.
+// Throws Error after too many links, and for a link that another user
+// planted in a sticky folder everybody may write to, as the kernel refuses
+// to follow it (fs.protected_symlinks).
 std::string FollowLinks(const std::string& path);
 
 }  // namespace ordnerpack

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstring>
 
 namespace ordnerpack {
 namespace {
@@ -15,10 +17,32 @@ int g_notify_write = -1;
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The named temporary files in being, for a handler that may only call
+// async-signal-safe functions: fixed slots, lock-free atomics, no allocation.
+// Enough for every file an unpack has in flight.
+constexpr int kTemporarySlots = 128;
+constexpr std::size_t kMaxTemporaryName = 63;
+struct TemporarySlot {
+  std::atomic<int> state{0};  // kFree, kFilling, kInUse
+  int dir = -1;
+  char name[kMaxTemporaryName + 1] = {};
+};
+constexpr int kFree = 0;
+constexpr int kFilling = 1;
+constexpr int kInUse = 2;
+TemporarySlot g_temporary[kTemporarySlots];
+
+void RemoveTemporaryFiles() {
+  for (auto& slot : g_temporary) {
+    if (slot.state.load(std::memory_order_acquire) == kInUse) ::unlinkat(slot.dir, slot.name, 0);
+  }
+}
+
 // Only async-signal-safe calls: a flag, a byte into a non-blocking pipe, and
-// for a repeated signal the default action.
+// for a repeated signal unlink and the default action.
 void OnStopSignal(int signal_number) {
   if (g_received != 0) {
+    RemoveTemporaryFiles();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
     return;
@@ -56,6 +80,29 @@ void InstallStopSignals() {
 }
 
 int StopSignalReceived() { return g_received; }
+
+int RegisterTemporaryFile(int dir, const char* name) {
+  const std::size_t length = std::strlen(name);
+  if (length > kMaxTemporaryName) return -1;
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    TemporarySlot& slot = g_temporary[i];
+    int expected = kFree;
+    if (!slot.state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+      continue;
+    }
+    slot.dir = dir;
+    std::memcpy(slot.name, name, length + 1);
+    slot.state.store(kInUse, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void ForgetTemporaryFile(int slot) {
+  if (slot >= 0 && slot < kTemporarySlots) {
+    g_temporary[slot].state.store(kFree, std::memory_order_release);
+  }
+}
 
 int StopSignalNotifier() { return g_notify_read; }
 

@@ -3,7 +3,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +19,40 @@ namespace ordnerpack::testing {
 namespace {
 
 void Redirect(const std::string& path, int target, int flags) {
+  if (path.empty()) {
+    ::close(target);
+    return;
+  }
   const int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) ::_exit(126);
   ::dup2(fd, target);
   ::close(fd);
+}
+
+// Removes the capabilities from the bounding and the inheritable set, so
+// that even root does not regain them at exec.
+void DropCapabilities(const std::vector<int>& capabilities) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) ::_exit(126);
+  for (const int cap : capabilities) {
+    if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) ::_exit(126);
+    data[cap / 32].inheritable &= ~(1U << (cap % 32));
+  }
+  if (::syscall(SYS_capset, &header, data) != 0) ::_exit(126);
+}
+
+// /proc/self/fd closed to the child, as on a host without /proc: an empty
+// folder nobody may search over it, in a mount namespace of the child's own.
+// (An empty /proc would also blind a sanitizer build, which reads it.)
+void HideProcFd() {
+  const std::string fd_folder = "/proc/" + std::to_string(::getpid()) + "/fd";
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", fd_folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+              "size=4k,mode=000") != 0) {
+    ::_exit(kNoPrivateMounts);
+  }
 }
 
 }  // namespace
@@ -39,10 +74,21 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
     rlimit limit{*options.file_size_limit, *options.file_size_limit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.open_files_limit) {
+    rlimit limit{*options.open_files_limit, *options.open_files_limit};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  if (options.without_proc) HideProcFd();
   if (!options.working_folder.empty() && ::chdir(options.working_folder.c_str()) != 0) ::_exit(126);
   Redirect(options.stdin_path, STDIN_FILENO, O_RDONLY);
   Redirect(options.stdout_path, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
   Redirect(options.stderr_path, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  std::vector<int> dropped = options.dropped_capabilities;
+  if (options.without_proc) {
+    // Root would search the closed folder all the same.
+    dropped.insert(dropped.end(), {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
+  }
+  if (!dropped.empty()) DropCapabilities(dropped);
   // After the streams are open: the files of the test need not be the user's.
   if (options.user && (::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) ::_exit(126);
   ::execv(args[0], args.data());

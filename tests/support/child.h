@@ -12,13 +12,23 @@
 namespace ordnerpack::testing {
 
 struct ChildOptions {
+  // An empty path leaves that stream closed.
   std::string stdin_path = "/dev/null";
   std::string stdout_path = "/dev/null";
   std::string stderr_path = "/dev/null";
-  std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
-  std::string working_folder;                    // empty: the test's own
-  std::optional<unsigned> user;                  // run as this user and group
+  std::optional<unsigned long> file_size_limit;   // RLIMIT_FSIZE in bytes
+  std::string working_folder;                     // empty: the test's own
+  std::optional<unsigned> user;                   // run as this user and group
+  std::optional<unsigned long> open_files_limit;  // RLIMIT_NOFILE
+  std::vector<int> dropped_capabilities;          // CAP_FOWNER, ...: gone for good
+  // Without /proc/self/fd, as on a host without /proc: in a mount namespace
+  // of its own, with a closed empty folder over it and without the
+  // capabilities that pass over closed folders; the child exits with
+  // kNoPrivateMounts where it cannot have a namespace.
+  bool without_proc = false;
 };
+
+constexpr int kNoPrivateMounts = 125;
 
 struct ChildEnd {
   int exit_code = -1;  // when it exited

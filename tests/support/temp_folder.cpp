@@ -14,9 +14,19 @@
 
 namespace ordnerpack::testing {
 
-TempFolder::TempFolder() {
+namespace {
+
+std::string DefaultBase() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/ordnerpack-test-XXXXXX";
+  return base && *base ? base : "/tmp";
+}
+
+}  // namespace
+
+TempFolder::TempFolder() : TempFolder(DefaultBase()) {}
+
+TempFolder::TempFolder(const std::string& base) {
+  std::string pattern = base + "/ordnerpack-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

@@ -14,6 +14,8 @@ namespace ordnerpack::testing {
 class TempFolder {
  public:
   TempFolder();
+  // The same under `base` instead.
+  explicit TempFolder(const std::string& base);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
