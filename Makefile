@@ -2,6 +2,7 @@
 # Two commands for people and CI: `make run` and `make test`.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 DEB_DIR ?= build-deb
 DEB_CHECK_DIR ?= build-deb-check
@@ -9,7 +10,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 80000
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench screenshot format format-check tidy deb deb-check clean
+.PHONY: all deps configure build run test test-sanitize test-tsan fuzz bench screenshot format format-check tidy deb deb-check clean
 
 all: build
 
@@ -35,6 +36,17 @@ test-sanitize: deps
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The engine and the CLI under ThreadSanitizer (the window's Qt libraries are
+# not instrumented, so the window is left out). Left out too: the tests that
+# bound peak memory or count the process's threads, which the sanitizer's
+# shadow memory and its own thread change.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDNERPACK_TSAN=ON \
+	  -DORDNERPACK_WINDOW=OFF >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS)
+	@cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS) -E 'InLittleMemory|StopsEveryReader|StopTheReaders'
 
 fuzz:
 	@sh scripts/install-deps.sh fuzz
@@ -85,4 +97,4 @@ deb-check:
 	@sh scripts/deb-check.sh $(DEB_CHECK_DIR) $(JOBS)
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(DEB_DIR) $(DEB_CHECK_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(DEB_DIR) $(DEB_CHECK_DIR)

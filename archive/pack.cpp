@@ -8,6 +8,7 @@
 #include "archive/format.h"
 #include "archive/writer.h"
 #include "platform/files/codepage.h"
+#include "platform/files/content_read_ahead.h"
 #include "platform/files/directory.h"
 #include "platform/files/error.h"
 #include "platform/files/input_file.h"
@@ -79,6 +80,10 @@ std::int64_t PackFile(const Directory& source, const std::string& folder, const 
   return size;
 }
 
+// Reader threads for the content of the coming small files: a bounded
+// window of files and bytes, so that memory stays small whatever the folder.
+constexpr ContentReadAhead::Limits kContentReadAhead{256, 4U << 20, 4, kBufferedContentLimit};
+
 // The listing, complete and checked before the archive is touched.
 NameList ListAndCheck(const std::string& folder, const std::string& sPattern,
                       const std::optional<FileId>& archive) {
@@ -111,13 +116,23 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
   writer.WriteCount(count);
   progress.Starting(count);
   // Reader threads warm the coming files while this loop packs them.
-  ReadAhead read_ahead(folder, names.size(), [&names](std::size_t i) { return names[i]; });
+  const auto name_at = [&names](std::size_t i) { return names[i]; };
+  ReadAhead read_ahead(folder, names.size(), name_at);
+  // Others read the content of the coming small files.
+  ContentReadAhead contents(source, names.size(), name_at, kContentReadAhead);
   std::int32_t done = 0;
   for (const std::string_view name : names) {
-    read_ahead.Reached(static_cast<std::size_t>(done));
+    const auto index = static_cast<std::size_t>(done);
+    read_ahead.Reached(index);
     const std::string host_name(name);
-    done_bytes +=
-        PackFile(source, folder, host_name, *Utf8ToCp1252(host_name), writer, between_blocks);
+    const std::string stored_name = *Utf8ToCp1252(host_name);
+    if (const auto content = contents.Take(index)) {
+      writer.WriteEntryHeader(stored_name, static_cast<std::int32_t>(content->size()));
+      writer.WriteBufferedContent(*content);
+      done_bytes += static_cast<std::int64_t>(content->size());
+    } else {
+      done_bytes += PackFile(source, folder, host_name, stored_name, writer, between_blocks);
+    }
     progress.FileNamed(host_name);
     progress.FileDone(++done, count);
     progress.BytesDone(done_bytes, total_bytes());

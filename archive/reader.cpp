@@ -151,6 +151,14 @@ void ArchiveReader::CopyContentTo(const ArchiveEntry& entry, OutputFile& out,
   position_ += length - static_cast<std::int64_t>(from_buffer);
 }
 
+std::string_view ArchiveReader::ReadBufferedContent(const ArchiveEntry& entry) {
+  const auto n = static_cast<std::size_t>(entry.content_length);
+  if (n == 0) return {};
+  const char* bytes = Peek(n);
+  Consume(n);
+  return {bytes, n};
+}
+
 void ListArchiv(InputFile& archive, const std::string& shown,
                 const std::function<void(const ListedEntry&)>& visit) {
   ArchiveReader reader(archive, shown);

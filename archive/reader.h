@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/input_file.h"
@@ -31,6 +32,9 @@ class ArchiveReader {
   ArchiveEntry ReadEntryHeader(std::int32_t number);
   void SkipContent(const ArchiveEntry& entry);
   void CopyContentTo(const ArchiveEntry& entry, OutputFile& out, const BlockHook& between_blocks);
+  // The content of an entry of at most kBufferedContentLimit bytes, valid
+  // until the next read.
+  std::string_view ReadBufferedContent(const ArchiveEntry& entry);
 
  private:
   [[noreturn]] void ThrowDamaged(const std::string& what) const;

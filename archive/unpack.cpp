@@ -3,19 +3,24 @@
 
 #include <deque>
 
+#include "archive/format.h"
 #include "archive/reader.h"
 #include "archive/selection.h"
 #include "platform/files/codepage.h"
-#include "platform/files/commit_queue.h"
 #include "platform/files/directory.h"
 #include "platform/files/error.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/input_file.h"
+#include "platform/files/ordered_files.h"
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
 
 namespace ordnerpack {
 namespace {
+
+// Small files are created and written on writer threads and named in
+// archive order; a window of files and bytes bounds what is in flight.
+constexpr OrderedFiles::Limits kOrderedFiles{4, 64, 4U << 20};
 
 enum class EntryAction { kWrite, kPassOver, kKeep };
 
@@ -79,7 +84,7 @@ ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown
   };
   // Entries are reported in archive order, a written one once its file is
   // under its name.
-  CommitQueue committed;
+  OrderedFiles committed(destination, OrderedFiles::WithinOpenFileLimit(kOrderedFiles));
   std::deque<PassedEntry> passed;
   std::int32_t reported = 0;
   const auto report_passed = [&] {
@@ -98,11 +103,20 @@ ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown
       ArchiveEntry entry = reader.ReadEntryHeader(i);
       const EntryAction action = DecideEntry(entry, destination, options);
       if (action == EntryAction::kWrite) {
-        auto output =
-            std::make_unique<OutputFile>(destination, entry.name, DisplayName(folder + entry.name));
-        if (options.existing == ExistingFiles::kKeep) output->NeverReplace();
-        reader.CopyContentTo(entry, *output, between_blocks);
-        committed.Push(std::move(output));
+        const bool never_replace = options.existing == ExistingFiles::kKeep;
+        std::string file_shown = DisplayName(folder + entry.name);
+        if (entry.content_length <= kBufferedContentLimit) {
+          const std::string_view content = reader.ReadBufferedContent(entry);
+          committed.PushContent(entry.name, std::move(file_shown), content.data(), content.size(),
+                                never_replace);
+        } else {
+          // A large file is copied here, in blocks, and named in its turn.
+          auto output =
+              std::make_unique<OutputFile>(destination, entry.name, std::move(file_shown));
+          if (never_replace) output->NeverReplace();
+          reader.CopyContentTo(entry, *output, between_blocks);
+          committed.Push(std::move(output));
+        }
       } else {
         reader.SkipContent(entry);
         if (action == EntryAction::kKeep) {

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "archive/format.h"
+#include "platform/files/background_writes.h"
 #include "platform/files/input_file.h"
 
 namespace ordnerpack {
@@ -44,7 +46,7 @@ class PendingBytes {
 
 class ArchiveWriter {
  public:
-  explicit ArchiveWriter(OutputFile& out) : out_(out) {}
+  explicit ArchiveWriter(OutputFile& out) : out_(out), writes_(out) {}
 
   void WriteCount(std::int32_t count);
   // The entry's name, already in the archive's code page and at most
@@ -54,14 +56,21 @@ class ArchiveWriter {
   // `file` names it when it has changed since it was opened.
   void WriteContent(InputFile& in, std::int64_t size, const std::string& file,
                     const BlockHook& between_blocks);
+  // Appends a content of at most kBufferedContentLimit bytes read already.
+  void WriteBufferedContent(std::string_view content);
   // Writes what is pending and puts the archive under its name.
   void Finish();
 
  private:
+  // Starts writing what is pending; the next bytes gather in the other buffer.
   void Flush();
 
   OutputFile& out_;
-  PendingBytes buffer_;
+  // One buffer is written on the writes' thread while the other fills; the
+  // writes end before the buffers go.
+  PendingBytes buffers_[2];
+  PendingBytes* buffer_ = &buffers_[0];
+  BackgroundWrites writes_;
 };
 
 }  // namespace ordnerpack

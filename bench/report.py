@@ -3,7 +3,8 @@
 """report.py ROW...: one table row per case.
 
 Each ROW is "LABEL|JSON" (a hyperfine export with the commands "ordnerpack"
-and "tar"), "LABEL|JSON|BASELINE" (the same, and how much longer each took
+and "tar", and possibly "limit-N": the system calls alone on N threads, of
+which the fastest is shown beside ours), "LABEL|JSON|BASELINE" (the same, and how much longer each took
 than in the BASELINE export) or "LABEL|skipped".
 
 report.py JSON...: the median of every command in each export and its ratio
@@ -34,6 +35,12 @@ def case_row(row):
     m = medians(files[0])
     line = (f"{label:<28} {m['tar'] * 1000:7.1f} ms {m['ordnerpack'] * 1000:8.1f} ms "
             f"{m['ordnerpack'] / m['tar']:5.2f} x")
+    limits = {c: t for c, t in m.items() if c.startswith("limit-")}
+    if limits:
+        best = min(limits, key=limits.get)
+        line += (f"   {best} {limits[best] * 1000:.1f} ms: ordnerpack "
+                 f"{m['ordnerpack'] / limits[best]:.2f} x, limit {limits[best] / m['tar']:.2f} x tar ("
+                 + ", ".join(f"{c} {t * 1000:.1f} ms" for c, t in limits.items()) + ")")
     if len(files) > 1:
         base = medians(files[1])
         line += (f"   (new archive: tar {base['tar'] * 1000:.1f} ms, ordnerpack "

@@ -6,7 +6,9 @@
 # median time per file of three runs and the peak memory (maximum resident
 # set size) of each command. Then packs 100,000 files with 240-byte names and
 # sets their peak memory beside the bound of 16 MiB plus 1.25 times the bytes
-# of the stored names.     bench/scale.sh [BUILD_DIR] [names]  ("names": only that)
+# of the stored names. Last, 1,000,000 files of 100 bytes are packed and
+# unpacked by ordnerpack-cli and by GNU tar, side by side (MILLION_RUNS runs).
+#   bench/scale.sh [BUILD_DIR] [names|million]   (either: only that row)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CLI="$(realpath "${1:-build}")/bin/ordnerpack-cli"
@@ -56,8 +58,37 @@ PY
   rm -rf "$src" "$archive"
 }
 
+# million_row: 1,000,000 × 100 B, ours beside tar: time, time per file, peak memory.
+million_row() {
+  local count=1000000 src="$WORK/million" out="$WORK/million-out"
+  python3 bench/make_tree.py "$src" "$count" 100
+  find "$src" -type f -exec cat {} + >/dev/null
+  local runs="${MILLION_RUNS:-1}" results=()
+  local -a cases=(
+    "Packen ordnerpack|rm -f $WORK/m.dat|$CLI pack $src $WORK/m.dat"
+    "Packen tar|rm -f $WORK/m.tar|tar -cf $WORK/m.tar -C $src ."
+    "Entpacken tar|rm -rf $out; mkdir $out|tar -xf $WORK/m.tar -C $out"
+    "Entpacken ordnerpack|rm -rf $out; mkdir $out|$CLI unpack $WORK/m.dat $out"
+  )
+  printf '%-22s %10s %10s %10s\n' "1.000.000 × 100 B" "Zeit s" "µs/Datei" "MiB"
+  for c in "${cases[@]}"; do
+    IFS='|' read -r label prepare command <<<"$c"
+    read -r seconds kib < <(RUNS="$runs" PREPARE="$prepare" measure $command)
+    results+=("$seconds")
+    python3 -c "print(f'{\"$label\":<22} {$seconds:10.2f} {$seconds / $count * 1e6:10.1f} {$kib / 1024:10.1f}')"
+  done
+  # The last unpack was ours.
+  if [ "$(checksums "$src")" = "$(checksums "$out")" ]; then same="gleich"; else same="VERSCHIEDEN"; fi
+  python3 -c "print(f'zu tar: Packen {${results[0]} / ${results[1]}:.2f} x, Entpacken {${results[3]} / ${results[2]}:.2f} x; Prüfsummen $same')"
+  rm -rf "$src" "$out" "$WORK/m.dat" "$WORK/m.tar"
+}
+
 if [ "${2:-}" = names ]; then
   names_row 100000 240
+  exit 0
+fi
+if [ "${2:-}" = million ]; then
+  million_row
   exit 0
 fi
 
@@ -82,3 +113,4 @@ read -r p1 u1 <<<"${PER_FILE[1000]}"
 read -r p3 u3 <<<"${PER_FILE[100000]}"
 python3 -c "print(f'Zeit je Datei, 100.000 zu 1.000 Dateien: Packen {$p3 / $p1:.2f} x, Entpacken {$u3 / $u1:.2f} x')"
 names_row 100000 240
+million_row

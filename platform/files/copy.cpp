@@ -129,7 +129,8 @@ bool CopyKernel(int in_fd, std::int64_t offset, int out_fd, std::int64_t length,
 void CopyBuffered(int in_fd, std::int64_t offset, int out_fd, std::int64_t length,
                   const std::string& read_failed, const std::string& write_failed) {
   constexpr std::size_t kBuffer = std::size_t{256} * 1024;
-  const std::unique_ptr<char[]> buffer(new char[kBuffer]);
+  // One buffer per thread for all blocks of all copies, not one per block.
+  thread_local const std::unique_ptr<char[]> buffer(new char[kBuffer]);
   while (length > 0) {
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length, kBuffer));
     int error = 0;

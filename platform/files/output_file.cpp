@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <random>
 
 #include "platform/files/codepage.h"
@@ -47,6 +48,9 @@ bool LinkUnnamed(int fd, int dir, const char* name) {
 
 std::string RandomHiddenName() {
   // Seeded once from the system's entropy; O_EXCL makes a planted name harmless.
+  // Files are created on several threads at once.
+  static std::mutex mutex;
+  const std::lock_guard<std::mutex> lock(mutex);
   static std::mt19937_64 generator{std::random_device{}()};
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string name = ".ordnerpack-";

@@ -2,12 +2,13 @@
 #include "platform/files/read_ahead.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 
 #include <algorithm>
 #include <system_error>
+
+#include "platform/files/signals_blocked.h"
 
 namespace ordnerpack {
 namespace {
@@ -19,23 +20,6 @@ constexpr std::size_t kCachedRunToThin = 32;
 constexpr std::size_t kThinnedStride = 16;
 // Files up to this size whose first byte is cached are taken as cached whole.
 constexpr std::int64_t kProbedSize = 64LL * 1024;
-
-// Starts the threads with every signal blocked: they inherit the mask, and
-// signals stay with the thread that runs the signal handlers.
-template <typename Start>
-void WithSignalsBlocked(const Start& start) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  try {
-    start();
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    throw;
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
 
 }  // namespace
 
