@@ -14,9 +14,11 @@ BUILD_DEPS=no
 # translations give Qt's own dialogs in German. scdoc, appstream and
 # desktop-file-utils (together under 1 MB) let the tests build the manual
 # pages and validate the desktop entry and the AppStream data; libacl1-dev
-# lets them set and read the ACLs that a replaced file must keep.
-PACKAGES="build-essential cmake ninja-build \
+# lets them set and read the ACLs that a replaced file must keep. libxcb and
+# libwayland-client answer whether a screen can be reached.
+PACKAGES="build-essential cmake ninja-build pkg-config \
   qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev libgtest-dev libacl1-dev \
+  libxcb1-dev libwayland-dev \
   fonts-dejavu-core fonts-liberation2 \
   scdoc appstream desktop-file-utils"
 

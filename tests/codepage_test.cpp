@@ -55,6 +55,43 @@ TEST(Codepage, RefusesWhatWindows1252CannotHold) {
   for (const char* c : cases) EXPECT_FALSE(Utf8ToCp1252(c).has_value()) << c;
 }
 
+// One decoder serves the conversion and the display form: both see the same
+// sequences as characters, at the edges of each length too.
+TEST(Codepage, DecodesWellFormedUtf8AtTheEdgesOfEachLengthAndNothingElse) {
+  const std::pair<std::string, std::u32string> well_formed[] = {
+      {"\x7F", U"\x7F"},
+      {"\xC2\x80", U"\x80"},
+      {"\xDF\xBF", U"\x7FF"},
+      {"\xE0\xA0\x80", U"\x800"},
+      {"\xEF\xBF\xBF", U"\xFFFF"},
+      {"\xF0\x90\x80\x80", U"\x10000"},
+      {"\xF4\x8F\xBF\xBF", U"\x10FFFF"},
+      {"a\xC3\xA4\xE2\x82\xAC", U"a\xE4\x20AC"},
+  };
+  for (const auto& [text, code_points] : well_formed) {
+    EXPECT_EQ(DecodeUtf8(text), code_points) << text;
+    EXPECT_EQ(EncodeUtf8(code_points), text) << text;
+  }
+  const char* malformed[] = {
+      "\x80",              // a continuation byte alone
+      "\xC0\x80",          // overlong forms
+      "\xC1\xBF",          //
+      "\xE0\x9F\xBF",      //
+      "\xF0\x8F\xBF\xBF",  //
+      "\xED\xA0\x80",      // a surrogate
+      "\xF4\x90\x80\x80",  // beyond U+10FFFF
+      "\xF5\x80\x80\x80",  //
+      "\xE2\x82",          // cut short
+      "\xE2\x28\xA1",      // a sequence broken off
+      "\xFE",
+      "\xFF",
+  };
+  for (const char* text : malformed) {
+    EXPECT_EQ(DecodeUtf8(text), std::nullopt) << text;
+    EXPECT_NE(DisplayName(text), text) << text;  // shown escaped, never as it is
+  }
+}
+
 TEST(Codepage, DisplayNameEscapesControlsBackslashAndBytesThatAreNotUtf8) {
   const std::pair<std::string, std::string> cases[] = {
       {"ä.txt", "ä.txt"},

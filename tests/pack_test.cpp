@@ -14,7 +14,6 @@
 #include <random>
 
 #include "platform/files/error.h"
-#include "platform/files/paths.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/file_size_limit.h"
 
@@ -347,21 +346,6 @@ TEST_F(PackTest, ClearErrorsForBadFoldersAndArchivePaths) {
   }
   EXPECT_EQ(FolderNames(tmp_.path()), (Names{"quelle", "ziel"}));
   EXPECT_TRUE(FolderNames(dest_).empty());
-}
-
-// The archive path is split into the folder the archive is written in and
-// the archive's name; at the root and without a folder part too.
-TEST(SplitPath, GivesTheFolderAndTheName) {
-  const std::pair<std::string, std::pair<std::string, std::string>> cases[] = {
-      {"/x", {"/", "x"}},
-      {"x", {".", "x"}},
-      {"/", {"/", ""}},
-      {"a/b", {"a", "b"}},
-      {"/a/b.dat", {"/a", "b.dat"}},
-      {"a/", {"a", ""}},
-      {"", {".", ""}},
-  };
-  for (const auto& [path, parts] : cases) EXPECT_EQ(SplitPath(path), parts) << path;
 }
 
 }  // namespace

@@ -11,8 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/window_fixture.h"
 #include "window/clickable_label.h"
 #include "window/form1.h"
 #include "window/progress_box.h"
@@ -21,8 +20,6 @@ namespace ordnerpack {
 namespace {
 
 using testing::Q;
-using testing::ScriptedDialogs;
-using testing::TempFolder;
 using testing::WriteFile;
 
 QAccessibleInterface* Accessible(QWidget* widget) {
@@ -31,78 +28,67 @@ QAccessibleInterface* Accessible(QWidget* widget) {
   return face;
 }
 
-class AccessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    form_.show();
-    form_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
-  }
-  TempFolder tmp_;
-  ScriptedDialogs dialogs_;
-  Form1 form_;
-};
+using AccessTest = testing::WindowFixture;
 
 TEST_F(AccessTest, TheFieldsAreNamedByTheirLabels) {
   const std::pair<QWidget*, QString> cases[] = {
-      {form_.txtOrdner, "Wählen Sie hier ein Verzeichnis aus:"},
-      {form_.cmbPattern, "Datei-Maske:"},
-      {form_.cmdOrdner, "Verzeichnis auswählen"},
-      {form_.cmdMakeArchiv, "Archivdatei erstellen"},
-      {form_.cmdExtractArchiv, "Archiv entpacken"},
+      {form_->txtOrdner, "Wählen Sie hier ein Verzeichnis aus:"},
+      {form_->cmbPattern, "Datei-Maske:"},
+      {form_->cmdOrdner, "Verzeichnis auswählen"},
+      {form_->cmdMakeArchiv, "Archivdatei erstellen"},
+      {form_->cmdExtractArchiv, "Archiv entpacken"},
   };
   for (const auto& [widget, name] : cases) {
     EXPECT_EQ(Accessible(widget)->text(QAccessible::Name), name);
   }
   // The mask field's value is the mask, not its name.
-  EXPECT_EQ(Accessible(form_.cmbPattern)->text(QAccessible::Value), "*.*");
+  EXPECT_EQ(Accessible(form_->cmbPattern)->text(QAccessible::Value), "*.*");
 }
 
 TEST_F(AccessTest, TheMaskFieldKeepsItsPartsAndCanBeOpened) {
-  QAccessibleInterface* box = Accessible(form_.cmbPattern);
+  QAccessibleInterface* box = Accessible(form_->cmbPattern);
   EXPECT_EQ(box->role(), QAccessible::ComboBox);
   EXPECT_TRUE(box->state().editable);
   ASSERT_EQ(box->childCount(), 2);
-  EXPECT_EQ(box->child(1)->object(), form_.cmbPattern->lineEdit());
+  EXPECT_EQ(box->child(1)->object(), form_->cmbPattern->lineEdit());
   EXPECT_EQ(box->indexOfChild(box->child(1)), 1);
   EXPECT_EQ(box->child(1)->parent(), box);
   ASSERT_NE(box->actionInterface(), nullptr);
   box->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
-  EXPECT_TRUE(form_.cmbPattern->view()->isVisible());
+  EXPECT_TRUE(form_->cmbPattern->view()->isVisible());
   EXPECT_TRUE(box->state().expanded);
-  form_.cmbPattern->hidePopup();
+  form_->cmbPattern->hidePopup();
 }
 
 TEST_F(AccessTest, TheProgressBoxIsAProgressBarWithItsValue) {
-  QAccessibleInterface* bar = Accessible(form_.picProgress);
+  QAccessibleInterface* bar = Accessible(form_->picProgress);
   EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
   EXPECT_EQ(bar->text(QAccessible::Name), "Fortschritt");
   QAccessibleValueInterface* value = bar->valueInterface();
   ASSERT_NE(value, nullptr);
 
-  const std::string source = tmp_.MakeFolder("quelle");
-  for (int i = 0; i < 4; ++i) WriteFile(source + "/f" + std::to_string(i), "x");
-  form_.txtOrdner->setText(Q(source));
+  for (int i = 0; i < 4; ++i) WriteFile(source_ + "/f" + std::to_string(i), "x");
+  form_->txtOrdner->setText(Q(source_));
   dialogs_.save_answers.push_back(Q(tmp_ / "a.dat"));
   // Read at the run's first turn, after file 1 of 4.
   std::vector<int> seen;
   dialogs_.on_file_dialog = [&] {
-    QTimer::singleShot(0, &form_, [&] {
+    QTimer::singleShot(0, form_.get(), [&] {
       seen = {value->minimumValue().toInt(), value->maximumValue().toInt(),
               value->currentValue().toInt()};
       EXPECT_EQ(bar->text(QAccessible::Value), "1");
     });
   };
-  form_.cmdMakeArchiv->click();
+  form_->cmdMakeArchiv->click();
   EXPECT_EQ(seen, (std::vector<int>{1, 4, 1}));
   EXPECT_EQ(value->currentValue().toInt(), 4);  // the last position shown
 }
 
 TEST_F(AccessTest, TheLogoAndTheAddressAreLinksThatCanBePressed) {
-  const QUrl address(QStringLiteral("http://") + form_.lblURL->text());
+  const QUrl address(QStringLiteral("http://") + form_->lblURL->text());
   const std::pair<QWidget*, QString> cases[] = {
-      {form_.lblURL, form_.lblURL->text()},
-      {form_.Image3, "Logo von Ordnerpack"},
+      {form_->lblURL, form_->lblURL->text()},
+      {form_->Image3, "Logo von Ordnerpack"},
   };
   for (const auto& [widget, name] : cases) {
     QAccessibleInterface* link = Accessible(widget);
@@ -118,20 +104,20 @@ TEST_F(AccessTest, TheLogoAndTheAddressAreLinksThatCanBePressed) {
 }
 
 TEST_F(AccessTest, TabReachesTheAddressLastAndEnterOrSpaceOpensIt) {
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
-  form_.cmdExtractArchiv->setFocus();
-  QTest::keyClick(form_.cmdExtractArchiv, Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), form_.lblURL);
-  QTest::keyClick(form_.lblURL, Qt::Key_Return);
-  QTest::keyClick(form_.lblURL, Qt::Key_Space);
-  QTest::keyClick(form_.lblURL, Qt::Key_A);  // other keys do nothing
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  form_->cmdExtractArchiv->setFocus();
+  QTest::keyClick(form_->cmdExtractArchiv, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), form_->lblURL);
+  QTest::keyClick(form_->lblURL, Qt::Key_Return);
+  QTest::keyClick(form_->lblURL, Qt::Key_Space);
+  QTest::keyClick(form_->lblURL, Qt::Key_A);  // other keys do nothing
   EXPECT_EQ(dialogs_.opened.size(), 2u);
   // The focus is shown: the label looks different with it than without it.
-  const QImage focused = form_.lblURL->grab().toImage();
-  form_.txtOrdner->setFocus();
-  EXPECT_NE(form_.lblURL->grab().toImage(), focused);
+  const QImage focused = form_->lblURL->grab().toImage();
+  form_->txtOrdner->setFocus();
+  EXPECT_NE(form_->lblURL->grab().toImage(), focused);
   // The logo takes no focus.
-  EXPECT_EQ(form_.Image3->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(form_->Image3->focusPolicy(), Qt::NoFocus);
 }
 
 }  // namespace

@@ -9,8 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/window_fixture.h"
 #include "window/form1.h"
 #include "window/progress_box.h"
 #include "window/status_frame.h"
@@ -19,35 +18,24 @@ namespace ordnerpack {
 namespace {
 
 using testing::Q;
-using testing::ScriptedDialogs;
-using testing::TempFolder;
 using testing::WriteFile;
 
-class LookTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    form_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
-  }
-  TempFolder tmp_;
-  ScriptedDialogs dialogs_;
-  Form1 form_;
-};
+using LookTest = testing::WindowFixture;
 
 TEST_F(LookTest, TheStatusCaptionSitsInTheFramesTopLine) {
   if (qEnvironmentVariableIsSet("ORDNERPACK_SAVE_LOOK")) {
-    form_.grab().save(qEnvironmentVariable("ORDNERPACK_SAVE_LOOK"));
+    form_->grab().save(qEnvironmentVariable("ORDNERPACK_SAVE_LOOK"));
   }
-  const QImage frame = form_.Frame1->grab().toImage();
-  const QRgb line = form_.Frame1->palette().color(QPalette::Mid).rgb();
-  const int caption_height = form_.Frame1->fontMetrics().height();
+  const QImage frame = form_->Frame1->grab().toImage();
+  const QRgb line = form_->Frame1->palette().color(QPalette::Mid).rgb();
+  const int caption_height = form_->Frame1->fontMetrics().height();
   // The top line, looked for right of the caption.
   const int x = frame.width() - 20;
   int top = -1;
   for (int y = 0; y < frame.height() && top < 0; ++y) {
     if (frame.pixel(x, y) == line) top = y;
   }
-  EXPECT_EQ(top, form_.Frame1->TopLine());
+  EXPECT_EQ(top, form_->Frame1->TopLine());
   EXPECT_GT(top, 0);
   EXPECT_LT(top, caption_height);  // through the caption, not above or below it
   // The caption's own pixels lie across that line, left in the frame.
@@ -63,8 +51,8 @@ TEST_F(LookTest, TheStatusCaptionSitsInTheFramesTopLine) {
   // well inside: the framed area is the frame's height less half a caption.
   EXPECT_EQ(frame.pixel(x, frame.height() - 2), line);
   EXPECT_GE(frame.height() - 1 - top, 64 - caption_height / 2 - 1);
-  EXPECT_GT(form_.picProgress->geometry().top(), top + 2);
-  EXPECT_LT(form_.picProgress->geometry().bottom(), frame.height() - 3);
+  EXPECT_GT(form_->picProgress->geometry().top(), top + 2);
+  EXPECT_LT(form_->picProgress->geometry().bottom(), frame.height() - 3);
 }
 
 // Records what the progress box shows at the moment a run shows it.
@@ -93,16 +81,15 @@ class ShownBox : public QObject {
 };
 
 TEST_F(LookTest, EachRunShowsTheProgressBoxCleared) {
-  ShownBox shown(form_.picProgress);
-  const std::string source = tmp_.MakeFolder("quelle");
-  WriteFile(source + "/a", "x");
-  form_.txtOrdner->setText(Q(source));
+  ShownBox shown(form_->picProgress);
+  WriteFile(source_ + "/a", "x");
+  form_->txtOrdner->setText(Q(source_));
   dialogs_.save_answers.push_back(Q(tmp_ / "a.dat"));
-  form_.cmdMakeArchiv->click();  // one file: the bar ends at 100 %
-  EXPECT_EQ(form_.picProgress->Value(), 1);
+  form_->cmdMakeArchiv->click();  // one file: the bar ends at 100 %
+  EXPECT_EQ(form_->picProgress->Value(), 1);
   dialogs_.open_answers.push_back(Q(tmp_ / "fehlt.dat"));
   dialogs_.folder_answers.push_back(Q(tmp_.path()));
-  form_.cmdExtractArchiv->click();  // a missing archive: the box flashes
+  form_->cmdExtractArchiv->click();  // a missing archive: the box flashes
   EXPECT_EQ(shown.blank, (std::vector<bool>{true, true}));
   EXPECT_EQ(shown.values, (std::vector<int>{0, 0}));
   ASSERT_EQ(dialogs_.messages.size(), 2u);
@@ -110,19 +97,19 @@ TEST_F(LookTest, EachRunShowsTheProgressBoxCleared) {
 }
 
 TEST_F(LookTest, TheWindowCannotBeMadeSmallerThanItsLayout) {
-  EXPECT_EQ(form_.minimumSize(), QSize(456, 337));
-  form_.resize(200, 100);
-  EXPECT_EQ(form_.size(), QSize(456, 337));
+  EXPECT_EQ(form_->minimumSize(), QSize(456, 337));
+  form_->resize(200, 100);
+  EXPECT_EQ(form_->size(), QSize(456, 337));
   // Larger is allowed; the controls keep their places.
-  const QRect before = form_.cmdExtractArchiv->geometry();
-  form_.resize(800, 600);
-  EXPECT_EQ(form_.size(), QSize(800, 600));
-  EXPECT_EQ(form_.cmdExtractArchiv->geometry(), before);
+  const QRect before = form_->cmdExtractArchiv->geometry();
+  form_->resize(800, 600);
+  EXPECT_EQ(form_->size(), QSize(800, 600));
+  EXPECT_EQ(form_->cmdExtractArchiv->geometry(), before);
 }
 
 TEST_F(LookTest, TheWindowKeepsItsLightColoursUnderADarkTheme) {
   const QPalette before = QApplication::palette();
-  const QImage light = form_.grab().toImage();
+  const QImage light = form_->grab().toImage();
   QPalette dark(QColor(0x20, 0x20, 0x20), QColor(0x30, 0x30, 0x30));
   dark.setColor(QPalette::WindowText, Qt::white);
   dark.setColor(QPalette::ButtonText, Qt::white);
@@ -130,7 +117,7 @@ TEST_F(LookTest, TheWindowKeepsItsLightColoursUnderADarkTheme) {
   dark.setColor(QPalette::Text, Qt::white);
   QApplication::setPalette(dark);
   QApplication::processEvents();
-  const QImage changed = form_.grab().toImage();
+  const QImage changed = form_->grab().toImage();
   Form1 started_dark;  // a window opened under the dark theme
   started_dark.show();
   QApplication::processEvents();
@@ -140,7 +127,7 @@ TEST_F(LookTest, TheWindowKeepsItsLightColoursUnderADarkTheme) {
   EXPECT_EQ(fresh, light);
   EXPECT_EQ(started_dark.Label1[2]->palette().color(QPalette::WindowText), QColor(0, 0x80, 0x80));
   EXPECT_EQ(started_dark.picProgress->palette().color(QPalette::Button),
-            form_.picProgress->palette().color(QPalette::Button));
+            form_->picProgress->palette().color(QPalette::Button));
 }
 
 }  // namespace

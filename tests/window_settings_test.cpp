@@ -21,8 +21,7 @@
 #include <memory>
 #include <thread>
 
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/window_fixture.h"
 #include "window/form1.h"
 
 namespace ordnerpack {
@@ -31,8 +30,6 @@ namespace {
 using testing::ArchiveBytes;
 using testing::Q;
 using testing::ReadFile;
-using testing::ScriptedDialogs;
-using testing::TempFolder;
 using testing::WriteFile;
 
 // What the code under test writes to stderr meanwhile, caught in a file.
@@ -70,15 +67,11 @@ QStringList Items(const QComboBox* box) {
   return items;
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public testing::WindowFixture {
  protected:
   void SetUp() override {
+    WindowFixture::SetUp();
     WriteFile(source_ + "/a.txt", "abc");
-    Restart();
-  }
-  void Restart() {
-    form_ = std::make_unique<Form1>();
-    form_->show();
   }
   // Packs `source_` with `mask` into `archive`; true when it succeeded.
   bool Pack(const QString& mask, const std::string& archive) {
@@ -90,12 +83,7 @@ class SettingsTest : public ::testing::Test {
     return dialogs_.messages.size() == 1 && dialogs_.messages[0].icon == MessageIcon::Information;
   }
 
-  TempFolder tmp_;
-  std::string source_ = tmp_.MakeFolder("quelle");
-  std::string dest_ = tmp_.MakeFolder("ziel");
   std::string archives_ = tmp_.MakeFolder("archive");
-  ScriptedDialogs dialogs_;
-  std::unique_ptr<Form1> form_;
 };
 
 TEST_F(SettingsTest, TypedMasksAreKeptMostRecentFirstAfterAllFiles) {

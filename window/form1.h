@@ -6,8 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
+#include <memory>
 
 #include "archive/progress.h"
 #include "platform/ui/common_dialog.h"
@@ -22,6 +21,7 @@ class QPushButton;
 
 namespace ordnerpack {
 
+class ArchiveRun;
 class ClickableLabel;
 class ProgressBox;
 class StatusFrame;
@@ -57,9 +57,16 @@ class Form1 : public QWidget {
   // with the folder chooser asking for the destination.
   void OpenPath(const QString& path);
 
+  // The two archive operations, on the window's paths and mask; the engine
+  // does the work, `progress` sees it.
+  std::int32_t SaveFilesToArchiv(const QString& sPath, const QString& sArchiv,
+                                 const QString& sPattern, Progress& progress);
+  std::int32_t ExtractFilesFromArchiv(const QString& sArchiv, const QString& sDestDir,
+                                      Progress& progress);
+
   // The running pack or unpack, or nullptr between runs.
-  WindowProgress* CurrentRun() const { return run_; }
-  bool IsBusy() const { return run_ != nullptr; }
+  WindowProgress* CurrentRun() const;
+  bool IsBusy() const;
 
  public slots:
   void cmdOrdner_Click();
@@ -77,6 +84,8 @@ class Form1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The window's look and its controls' places (form1_layout.cpp).
+  void SetUpWindow();
   void CreateControls();
   void PlaceControls();
   void ConnectControls();
@@ -89,19 +98,6 @@ class Form1 : public QWidget {
   // carries anything else or a run is busy: such a drop is refused.
   QString DroppablePath(const QMimeData* carried) const;
 
-  std::int32_t SaveFilesToArchiv(const QString& sPath, const QString& sArchiv,
-                                 const QString& sPattern, Progress& progress);
-  std::int32_t ExtractFilesFromArchiv(const QString& sArchiv, const QString& sDestDir,
-                                      Progress& progress);
-  // Runs one archive operation with the progress box shown. Returns the count
-  // when it completed; nullopt when it failed (the failure is shown), when
-  // the user stopped it (`stopped_text` is shown) or when the window closes.
-  std::optional<std::int32_t> RunArchiveOperation(
-      const std::function<std::int32_t(Progress&)>& operation,
-      const std::function<QString(const WindowProgress&)>& stopped_text);
-  // Asks whether to stop the running operation; true when it is to stop.
-  bool ConfirmStop();
-  void OnStopSignal();
   void ShowMessage(const QString& text, MessageIcon icon);
 
   // The dialogs start in this archive's folder next time, also after a restart.
@@ -110,9 +106,7 @@ class Form1 : public QWidget {
   void FillMaskList();
 
   RememberedChoices choices_;
-  WindowProgress* run_ = nullptr;
-  bool asking_to_stop_ = false;
-  bool close_after_run_ = false;
+  std::unique_ptr<ArchiveRun> run_;
 };
 
 }  // namespace ordnerpack

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ordnerpack [ORDNER | ARCHIV]: the window. --help and --version answer on
 // stdout without a screen; without one the window says so and ends.
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -55,7 +54,7 @@ int Answer(const std::string& text) {
 [[noreturn]] void NoScreen() {
   std::fputs(kNoScreenText, stderr);
   std::fflush(stderr);
-  ::_exit(kFailed);
+  std::_Exit(kFailed);
 }
 
 // While Qt starts, its fatal messages mean that no screen could be used:

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/remembered_choices.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <cerrno>
 #include <cstdio>
+
+#include "platform/files/file_handle.h"
 
 namespace ordnerpack {
 namespace {
@@ -29,9 +28,7 @@ QString SettingsFilePath() {
 // Only a regular file or nothing at all: a link may lead to a device that a
 // write would replace, and a FIFO would block the start. Not followed.
 bool IsRegularOrAbsent(const QString& path) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT;
-  return S_ISREG(st.st_mode);
+  return IsRegularFileOrNothing(QFile::encodeName(path).toStdString());
 }
 
 QString KeyOf(RememberedChoices::Place place) {

@@ -13,19 +13,26 @@
 
 namespace ordnerpack::copy {
 
-void WriteAll(int fd, const char* data, std::size_t size, const std::string& write_failed,
-              const std::string* source_read_failed) {
+int WriteFully(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      if (errno == EFAULT && source_read_failed != nullptr) ThrowShortRead(*source_read_failed);
-      ThrowSystemError(write_failed, errno);
+      return errno;
     }
-    if (written == 0) ThrowSystemError(write_failed, EIO);
+    if (written == 0) return EIO;
     data += written;
     size -= static_cast<std::size_t>(written);
   }
+  return 0;
+}
+
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& write_failed,
+              const std::string* source_read_failed) {
+  const int err = WriteFully(fd, data, size);
+  if (err == 0) return;
+  if (err == EFAULT && source_read_failed != nullptr) ThrowShortRead(*source_read_failed);
+  ThrowSystemError(write_failed, err);
 }
 
 std::size_t ReadFully(int fd, char* data, std::size_t size, std::int64_t offset,

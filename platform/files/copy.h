@@ -8,6 +8,10 @@
 
 namespace ordnerpack::copy {
 
+// Writes all bytes; returns 0, or the errno of the failure (EIO for a write
+// that takes nothing), so that the caller builds its message only then.
+int WriteFully(int fd, const char* data, std::size_t size);
+
 // Writes all bytes or throws (`write_failed` in the message). Where the bytes
 // are a mapped source, `source_read_failed` names it: a source cut short
 // shows as EFAULT.

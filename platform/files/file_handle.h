@@ -45,6 +45,10 @@ bool IsPlainFile(const std::string& path);
 // True when `path` names a FIFO or a character device, or a link to one.
 bool IsStream(const std::string& path);
 
+// True when `path` itself (not followed) is a regular file or nothing at all;
+// false for a link, a FIFO, a device, a folder, or what cannot be looked at.
+bool IsRegularFileOrNothing(const std::string& path);
+
 // The identity of the file `path` names (through links), if there is one.
 std::optional<FileId> IdentityOf(const std::string& path);
 

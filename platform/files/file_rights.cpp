@@ -2,6 +2,7 @@
 #include "platform/files/file_rights.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 

@@ -3,12 +3,13 @@
 // and group, its POSIX ACL and its other extended attributes.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// From <sys/stat.h>, which only the file services' sources include.
+struct stat;
 
 namespace ordnerpack {
 

@@ -103,7 +103,9 @@ void InputFile::Skip(std::int64_t length) {
 
 void InputFile::CopyTo(OutputFile& out, std::int64_t length, const BlockHook& between_blocks) {
   const int in_fd = handle_.get();
-  const std::string what = read_failed();  // once per large copy
+  // Once per large copy.
+  const std::string what = read_failed();
+  const std::string write_failed = out.write_failed();
   if (size_) {
     // A file may shrink before it is mapped: a window past its end would map
     // nothing useful, so the size is checked first.
@@ -117,13 +119,13 @@ void InputFile::CopyTo(OutputFile& out, std::int64_t length, const BlockHook& be
   while (length > 0) {
     const std::int64_t block = std::min(length, kCopyBlock);
     if (mapped) {
-      mapped = copy::CopyMapped(in_fd, position_, out.fd(), block, what, out.write_failed());
+      mapped = copy::CopyMapped(in_fd, position_, out.fd(), block, what, write_failed);
     }
     if (!mapped && kernel) {
-      kernel = copy::CopyKernel(in_fd, position_, out.fd(), block, what, out.write_failed());
+      kernel = copy::CopyKernel(in_fd, position_, out.fd(), block, what, write_failed);
     }
     if (!mapped && !kernel) {
-      copy::CopyBuffered(in_fd, size_ ? position_ : -1, out.fd(), block, what, out.write_failed());
+      copy::CopyBuffered(in_fd, size_ ? position_ : -1, out.fd(), block, what, write_failed);
     }
     position_ += block;
     length -= block;

@@ -65,11 +65,7 @@ constexpr int kNameAttempts = 100;
 
 OutputFile::OutputFile(const Directory& dir, const std::string& name, std::string shown,
                        const char* noun)
-    : dir_(&dir),
-      name_(name),
-      shown_(std::move(shown)),
-      noun_(noun),
-      write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden") {
+    : dir_(&dir), name_(name), shown_(std::move(shown)), noun_(noun) {
   // Many new files in a row: what is at the name is looked at only when
   // linking the new file in finds the name taken.
   Create(false);
@@ -81,8 +77,7 @@ OutputFile::OutputFile(Directory&& dir, const std::string& name, std::string sho
       dir_(&*owned_dir_),
       name_(name),
       shown_(std::move(shown)),
-      noun_(noun),
-      write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden") {
+      noun_(noun) {
   // An archive that may not be replaced is refused before it is written.
   Create(true);
   // A replaced archive is written back as it grows, not all in its rename.
@@ -90,10 +85,7 @@ OutputFile::OutputFile(Directory&& dir, const std::string& name, std::string sho
 }
 
 OutputFile::OutputFile(FileHandle stream, std::string shown, const char* noun)
-    : shown_(std::move(shown)),
-      noun_(noun),
-      write_failed_(noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden"),
-      handle_(std::move(stream)) {}
+    : shown_(std::move(shown)), noun_(noun), handle_(std::move(stream)) {}
 
 std::optional<FileId> OutputFile::id() const {
   struct stat st {};
@@ -137,13 +129,14 @@ std::unique_ptr<OutputFile> OutputFile::ForArchive(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> OutputFile::StandardOutput(std::string shown) {
-  const std::string write_failed =
-      "Die Archivdatei " + Quoted(shown) + " kann nicht geschrieben werden";
   if (StandardStreamWasClosed(STDOUT_FILENO)) {
-    throw Error(write_failed + ": Die Standardausgabe ist geschlossen.");
+    throw Error("Die Archivdatei " + Quoted(shown) +
+                " kann nicht geschrieben werden: Die Standardausgabe ist geschlossen.");
   }
   const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (fd < 0) ThrowSystemError(write_failed, errno);
+  if (fd < 0) {
+    ThrowSystemError("Die Archivdatei " + Quoted(shown) + " kann nicht geschrieben werden", errno);
+  }
   return std::unique_ptr<OutputFile>(
       new OutputFile(FileHandle(fd), std::move(shown), "Die Archivdatei"));
 }
@@ -154,7 +147,11 @@ void OutputFile::ThrowCreateFailed(int errnum) const {
   ThrowSystemError(noun_ + " " + Quoted(shown_) + " kann nicht angelegt werden", errnum);
 }
 
-void OutputFile::ThrowWriteFailed(int errnum) const { ThrowSystemError(write_failed_, errnum); }
+std::string OutputFile::write_failed() const {
+  return noun_ + " " + Quoted(shown_) + " kann nicht geschrieben werden";
+}
+
+void OutputFile::ThrowWriteFailed(int errnum) const { ThrowSystemError(write_failed(), errnum); }
 
 void OutputFile::Create(bool inspect_now) {
   if (inspect_now) InspectExisting();
@@ -247,7 +244,7 @@ void OutputFile::LinkUnderHiddenName() {
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {
-  copy::WriteAll(handle_.get(), data, size, write_failed_);
+  if (const int err = copy::WriteFully(handle_.get(), data, size)) ThrowWriteFailed(err);
   Wrote();
 }
 

@@ -60,7 +60,8 @@ class OutputFile {
 
   // The file being written, when it is a regular file.
   std::optional<FileId> id() const;
-  const std::string& write_failed() const { return write_failed_; }
+  // Built only when a message needs it: most files are written without one.
+  std::string write_failed() const;
   // Whether Commit will put this file in the place of an existing one.
   bool replaces_existing() const { return existed_; }
 
@@ -90,7 +91,6 @@ class OutputFile {
   std::string name_;
   std::string shown_;
   std::string noun_;
-  std::string write_failed_;
   FileHandle handle_;
   std::string temp_name_;  // the hidden name of a named new file
   int temp_slot_ = -1;     // its registration for removal by a second stop signal

@@ -1,0 +1,83 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The layer rules catch what they forbid and let the allowed forms pass: each
+# line below is planted alone in a small tree, and layers.cmake must fail
+# naming it, or pass for an allowed line.
+#   cmake -DLAYERS=tests/layers.cmake -DWORK_DIR=<scratch> -P tests/layers_catch_test.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(failures "")
+set(count 0)
+
+# Plants `line` in `file` of a fresh tree; `expected` is the complaint that
+# must follow "file:2: ", or "" when the line breaks no rule. Further pairs of
+# file and line set the scene, such as a source that includes `file`.
+function(plant file line expected)
+  math(EXPR n "${count} + 1")
+  set(count ${n} PARENT_SCOPE)
+  set(tree ${WORK_DIR}/plant${n})
+  file(REMOVE_RECURSE ${tree})
+  file(WRITE ${tree}/${file} "// SPDX-License-Identifier: GPL-3.0-or-later\n${line}\n")
+  set(scene ${ARGN})
+  while(scene)
+    list(POP_FRONT scene other other_line)
+    file(WRITE ${tree}/${other} "// SPDX-License-Identifier: GPL-3.0-or-later\n${other_line}\n")
+  endwhile()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -P ${LAYERS}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  file(REMOVE_RECURSE ${tree})
+  string(REPLACE "\n" " " out "${out}")
+  string(REPLACE ";" "," line "${line}")
+  if(expected STREQUAL "")
+    if(NOT result EQUAL 0)
+      set(failures ${failures} "${file}: '${line}' was refused: ${out}" PARENT_SCOPE)
+    endif()
+    return()
+  endif()
+  string(FIND "${out}" "${file}:2: ${expected}" found)
+  if(result EQUAL 0 OR found EQUAL -1)
+    set(failures ${failures} "${file}: '${line}' was not refused as '${expected}': ${out}"
+        PARENT_SCOPE)
+  endif()
+endfunction()
+
+plant(archive/a.cpp [[#include <QString>]] "archive/ uses Qt")
+plant(archive/a.h [[#include <unistd.h>]] "archive/ uses a POSIX header")
+plant(archive/a.cpp [[#include <sys/stat.h>]] "archive/ uses a POSIX header")
+plant(archive/a.cpp [[#include "window/form1.h"]] "archive/ uses the window")
+plant(archive/a.cpp [[#include "platform/ui/user_dialogs.h"]] "archive/ uses the window")
+plant(archive/a.cpp [[  write_back_(out.fd(), true);]] "archive/ uses a file descriptor")
+plant(platform/files/a.cpp [[#include <QFile>]] "platform/files/ uses Qt")
+plant(platform/files/a.cpp [[#include "archive/format.h"]] "platform/files/ uses the engine")
+plant(platform/files/a.cpp [[#include "window/form1.h"]] "platform/files/ uses the engine")
+plant(platform/files/a.cpp [[#include "platform/ui/user_dialogs.h"]]
+      "platform/files/ uses the engine")
+plant(platform/files/a.h [[#include <fcntl.h>]] "platform/files/ uses a POSIX header"
+      archive/a.cpp [[#include "platform/files/a.h"]])
+plant(platform/files/b.h [[#include <sys/stat.h>]] "platform/files/ uses a POSIX header"
+      archive/a.h [[#include "platform/files/a.h"]]
+      platform/files/a.h [[#include "platform/files/b.h"]])
+plant(platform/ui/a.cpp [[#include "archive/pack.h"]] "platform/ui/ uses the engine")
+plant(platform/ui/a.cpp [[#include "window/form1.h"]] "platform/ui/ uses the engine")
+plant(window/a.cpp [[#include <unistd.h>]] "window/ uses a POSIX header")
+plant(window/a.cpp [[  ::_exit(kFailed);]] "window/ uses a POSIX call")
+plant(window/a.cpp [[  if (::isatty(1)) return;]] "window/ uses a POSIX call")
+plant(window/a.cpp [[  _exit(1);]] "window/ uses a POSIX call")
+plant(cli/a.cpp [[#include <QCoreApplication>]] "cli/ uses Qt")
+plant(cli/a.cpp [[#include "window/form1.h"]] "cli/ uses the window")
+
+# Allowed: the engine on its file services, POSIX in their sources, the
+# window's own calls and the C++ library's _Exit.
+plant(archive/a.cpp [[#include "platform/files/output_file.h"]] "")
+plant(platform/files/a.cpp [[#include <fcntl.h>]] "")
+plant(platform/files/a.h [[#include <signal.h>]] "" platform/files/a.cpp
+      [[#include "platform/files/a.h"]])
+plant(platform/ui/a.cpp [[#include "platform/files/codepage.h"]] "")
+plant(window/a.cpp [[  std::_Exit(kFailed);]] "")
+plant(window/a.cpp [[  QApplication::exec(); close(); file.open(); // ::_exit(1)]] "")
+plant(window/a.cpp [[#include "archive/pack.h"]] "")
+
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
+message(STATUS "${count} planted lines judged as expected")

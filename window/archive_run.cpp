@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/archive_run.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <new>
+
+#include "archive/errors.h"
+#include "platform/files/stop_signals.h"
+#include "platform/ui/user_dialogs.h"
+#include "window/progress_box.h"
+#include "window/shown_path.h"
+#include "window/window_progress.h"
+
+namespace ordnerpack {
+
+ArchiveRun::ArchiveRun(QWidget& window, ProgressBox& box) : window_(window), box_(box) {
+  if (StopSignalNotifier() >= 0) {
+    auto* notifier = new QSocketNotifier(StopSignalNotifier(), QSocketNotifier::Read, &window_);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window_, [this, notifier] {
+      notifier->setEnabled(false);  // one signal stops; a second one ends the program
+      OnStopSignal();
+    });
+  }
+}
+
+std::optional<std::int32_t> ArchiveRun::Run(const Operation& operation,
+                                            const StoppedDetail& stopped_detail) {
+  WindowProgress run(box_);
+  current_ = &run;
+  close_after_run_ = false;
+  box_.Clear();
+  box_.show();
+  std::optional<std::int32_t> count;
+  QString failure;
+  QString stopped;
+  try {
+    count = operation(run);
+  } catch (const CancelledError& e) {
+    stopped = QString::fromStdString(e.what());
+  } catch (const std::bad_alloc&) {
+    failure = QStringLiteral("Für diesen Vorgang reicht der Arbeitsspeicher nicht aus.");
+  } catch (const std::exception& e) {
+    failure = QString::fromStdString(e.what());
+  }
+  box_.hide();
+  current_ = nullptr;
+  if (close_after_run_ || StopSignalReceived() != 0) {
+    window_.close();
+    return std::nullopt;
+  }
+  if (!stopped.isEmpty()) {
+    CurrentDialogs().Message(&window_, stopped + QLatin1Char(' ') + stopped_detail(run),
+                             MessageIcon::Information);
+  }
+  if (!failure.isEmpty()) CurrentDialogs().Message(&window_, failure, MessageIcon::Critical);
+  return count;
+}
+
+bool ArchiveRun::MayClose() {
+  if (current_ == nullptr) return true;
+  // The window closes once the run has stopped at its next file or block.
+  // A stop signal closes without asking; a person is asked first.
+  if (StopSignalReceived() != 0 || ConfirmStop()) close_after_run_ = true;
+  return false;
+}
+
+bool ArchiveRun::ConfirmStop() {
+  if (current_ == nullptr || asking_to_stop_) return false;
+  asking_to_stop_ = true;
+  // The run waits while the question is open: this is one of its turns.
+  const bool stop =
+      CurrentDialogs().Question(&window_, QStringLiteral("Der Vorgang läuft noch. Abbrechen?"));
+  asking_to_stop_ = false;
+  if (stop && current_ != nullptr) current_->RequestStop();
+  return stop && current_ != nullptr;
+}
+
+void ArchiveRun::OnStopSignal() {
+  // A question or a dialog that is open gives way first. During a run the
+  // run itself sees the signal and the window closes after it.
+  if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  if (current_ == nullptr) window_.close();
+}
+
+QString ArchiveRun::PackStoppedDetail(const QString& sArchiv) {
+  if (QFileInfo::exists(sArchiv)) {
+    return QStringLiteral("Es wurde kein neues Archiv geschrieben; die Archivdatei ") +
+           Shown(sArchiv) + QStringLiteral(" ist unverändert.");
+  }
+  return QStringLiteral("Die Archivdatei ") + Shown(sArchiv) +
+         QStringLiteral(" wurde nicht geschrieben.");
+}
+
+QString ArchiveRun::UnpackStoppedDetail(const WindowProgress& run, const QString& sDestDir) {
+  const QString folder = Shown(sDestDir);
+  // Stopped inside the first file: nothing was finished, and nothing counted.
+  if (run.FilesDone() == 0) {
+    return QStringLiteral("Es wurde keine Datei nach ") + folder + QStringLiteral(" geschrieben.");
+  }
+  return QString::number(run.FilesDone()) + QStringLiteral(" von ") +
+         QString::number(run.FilesTotal()) + QStringLiteral(" Dateien wurden nach ") + folder +
+         QStringLiteral(" geschrieben.");
+}
+
+}  // namespace ordnerpack

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/shown_path.h"
+
+#include <QFile>
+
+#include "platform/files/codepage.h"
+
+namespace ordnerpack {
+
+std::string ToNative(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString Shown(const QString& path) { return QString::fromStdString(DisplayName(ToNative(path))); }
+
+}  // namespace ordnerpack
