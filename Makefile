@@ -5,11 +5,12 @@ SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 DEB_DIR ?= build-deb
+DEB_CHECK_DIR ?= build-deb-check
 FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 80000
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize test-tsan fuzz bench screenshot format format-check tidy deb clean
+.PHONY: all deps configure build run test test-sanitize test-tsan fuzz bench screenshot format format-check tidy deb deb-check clean
 
 all: build
 
@@ -22,7 +23,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Builds only the two programs, none of the tests.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ordnerpack ordnerpack-cli
 	@$(BUILD_DIR)/bin/ordnerpack
 
 test: build
@@ -82,19 +85,17 @@ tidy: build
 	  $$(git ls-files '*.cpp' | grep -v '^tests/fuzz/') >$(BUILD_DIR)/tidy.log 2>&1 \
 	  || { grep -E 'warning:|error:' $(BUILD_DIR)/tidy.log; exit 1; }
 
-# A Debian package from a Release build with Debian's hardening flags; lintian
-# must report no errors.
+# The Debian packages ordnerpack-cli and ordnerpack (debian/), built with
+# dpkg-buildpackage from a copy of the tree in $(DEB_DIR)/src; lintian must
+# report neither errors nor warnings. The packages land in $(DEB_DIR).
 deb:
 	@sh scripts/install-deps.sh deb
-	@cmake -S . -B $(DEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORDNERPACK_PACKAGE=ON \
-	  -DORDNERPACK_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
-	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-	@cmake --build $(DEB_DIR) -j $(JOBS)
-	@rm -f $(DEB_DIR)/ordnerpack_*.deb
-	@cd $(DEB_DIR) && cpack -G DEB >/dev/null
-	@lintian --fail-on error $(DEB_DIR)/ordnerpack_*.deb
-	@echo "Paket: $$(ls $(DEB_DIR)/ordnerpack_*.deb)"
+	@sh scripts/build-deb.sh $(DEB_DIR) $(JOBS)
+
+# Builds the packages of HEAD twice, in two clones, and compares checksums.
+deb-check:
+	@sh scripts/install-deps.sh deb
+	@sh scripts/deb-check.sh $(DEB_CHECK_DIR) $(JOBS)
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(DEB_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(DEB_DIR) $(DEB_CHECK_DIR)

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Everything an installed Ordnerpack carries besides the two programs: the
 # desktop entry, icons and AppStream data, the manual pages, the bash
-# completion, copyright and changelog; and the Debian package (`make deb`).
+# completion, copyright and changelog. The Debian packages are built from
+# debian/ (`make deb`).
 include(GNUInstallDirs)
 
 option(ORDNERPACK_PACKAGE "Building for a package: the manual pages are required" OFF)
@@ -42,7 +43,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/ordnerpack-cli.bash
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ORDNERPACK_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
 else()
-  file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog signature REGEX "^ -- " LIMIT_COUNT 1)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog signature REGEX "^ -- " LIMIT_COUNT 1)
   string(REGEX REPLACE "^ -- .*>  " "" changelog_date "${signature}")
   execute_process(COMMAND date -d "${changelog_date}" +%s
                   OUTPUT_VARIABLE ORDNERPACK_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -93,48 +94,15 @@ else()
   message(STATUS "scdoc fehlt: Die Handbuchseiten werden nicht gebaut.")
 endif()
 
-# Copyright and changelog, where Debian looks for them.
+# Copyright and changelog for an install without a package; the packages
+# get theirs from debhelper.
 set(changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(
   OUTPUT ${changelog_gz}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-  COMMAND sh -c "gzip -9n -c '${PROJECT_SOURCE_DIR}/packaging/changelog' > '${changelog_gz}'"
-  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+  COMMAND sh -c "gzip -9n -c '${PROJECT_SOURCE_DIR}/debian/changelog' > '${changelog_gz}'"
+  DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog
   VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${changelog_gz})
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog_gz}
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${changelog_gz}
         DESTINATION ${ORDNERPACK_DOC_DIR})
-
-# The Debian package.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME ${ORDNERPACK_PACKAGE_NAME})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Ordnerpack-Projekt")
-set(CPACK_PACKAGE_CONTACT "Ordnerpack-Projekt <info@ordnerpack.test>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pack the files of a folder into one .dat archive")
-# Debian wants the long description in lines of less than 80 characters.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "Ordnerpack packs the files of one folder whose names match a file mask,"
-  "such as *.*, into a single uncompressed .dat archive and unpacks such"
-  "archives into a folder. Names are stored in the Windows-1252 character"
-  "set, so archives can be exchanged byte for byte with Windows."
-  ""
-  "The package holds the window ordnerpack (Qt, German user interface) and"
-  "the command-line program ordnerpack-cli.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${ORDNERPACK_URL}")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt loads its platform plugins at run time, where shlibdeps cannot see them;
-# without one the window cannot open. The translations give Qt's own dialog
-# buttons in German.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
-include(CPack)

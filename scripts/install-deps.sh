@@ -4,7 +4,10 @@
 #   install-deps.sh            what `make run` and `make test` need
 #   install-deps.sh GROUP...   that, and the tools of the named make targets
 # Runs apt only when something is missing; uses sudo only when not root.
+# The group deb adds the Build-Depends of debian/control.
 set -eu
+cd "$(dirname "$0")/.."
+BUILD_DEPS=no
 
 # Building, running the window and the tests. The fonts give the window its
 # Tahoma-like face and the offscreen tests real text metrics; the Qt
@@ -27,7 +30,7 @@ for group in "$@"; do
     bench) PACKAGES="$PACKAGES libbenchmark-dev hyperfine python3 time" ;;
     screenshot) PACKAGES="$PACKAGES xvfb x11-utils" ;;
     lint) PACKAGES="$PACKAGES clang-format clang-tidy" ;;
-    deb) PACKAGES="$PACKAGES lintian dpkg-dev file" ;;
+    deb) PACKAGES="$PACKAGES dpkg-dev debhelper lintian"; BUILD_DEPS=yes ;;
     *)
       echo "Unbekannte Gruppe »$group« (fuzz, bench, screenshot, lint, deb)." >&2
       exit 2
@@ -42,9 +45,19 @@ for p in $PACKAGES; do
   fi
 done
 
-[ -z "$missing" ] && exit 0
-
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-echo "Installiere fehlende Pakete:$missing"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+updated=no
+if [ -n "$missing" ]; then
+  echo "Installiere fehlende Pakete:$missing"
+  $SUDO apt-get update -qq
+  updated=yes
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
+
+# The package build needs what debian/control lists as Build-Depends (the
+# tests' own left out: the package build does not run them).
+if [ "$BUILD_DEPS" = yes ] && ! dpkg-checkbuilddeps -P nocheck >/dev/null 2>&1; then
+  echo "Installiere die Build-Depends aus debian/control"
+  [ "$updated" = yes ] || $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get build-dep -y -qq --no-install-recommends -P nocheck ./
+fi

@@ -25,7 +25,7 @@ set_tests_properties(BashCompletion PROPERTIES
                      ENVIRONMENT "ORDNERPACK_CLI=$<TARGET_FILE:ordnerpack-cli>")
 add_test(NAME ReleaseNotesCarryVersion
          COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION}
-                 -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
+                 -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog
                  -DMETAINFO=${app_files}.metainfo.xml
                  -P ${packaging_tests}/check_release.cmake)
 if(ORDNERPACK_WINDOW)
@@ -38,4 +38,11 @@ if(ORDNERPACK_WINDOW)
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DAPP_ID=${ORDNERPACK_APP_ID}
                    -DCOMPLETION_DIR=${ORDNERPACK_BASH_COMPLETION_DIR} -DWITH_MAN=${with_man}
                    -P ${packaging_tests}/check_install.cmake)
+endif()
+
+if(ORDNERPACK_WINDOW)
+  add_test(NAME WindowClassMatchesDesktopEntry
+           COMMAND sh ${packaging_tests}/wm_class_test.sh $<TARGET_FILE:ordnerpack>
+                   ${app_files}.desktop)
+  set_tests_properties(WindowClassMatchesDesktopEntry PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -12,6 +12,7 @@
 #include "platform/files/translate.h"
 #include "platform/ui/language.h"
 #include "platform/ui/user_dialogs.h"
+#include "window/application_identity.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   ordnerpack::UseUserLanguage();
   QApplication app(argc, argv);
   ordnerpack::UseUserLanguage();  // after Qt has set the locale from the environment
-  QApplication::setApplicationName(ordnerpack::ApplicationTitle());
+  ordnerpack::SetApplicationIdentity();
   ordnerpack::InstallQtTranslation();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);

@@ -16,6 +16,7 @@
 #include "platform/ui/display_check.h"
 #include "platform/ui/language.h"
 #include "platform/ui/user_dialogs.h"
+#include "window/application_identity.h"
 #include "window/form1.h"
 
 namespace {
@@ -150,9 +151,7 @@ int main(int argc, char** argv) {
     return kUsage;
   }
 
-  QApplication::setApplicationName(ordnerpack::ApplicationTitle());
-  QApplication::setOrganizationName(QStringLiteral("Ordnerpack"));
-  QApplication::setDesktopFileName(QString::fromUtf8(ordnerpack::kApplicationId));
+  ordnerpack::SetApplicationIdentity();
   ordnerpack::InstallQtTranslation();
 
   ordnerpack::Form1 form;
