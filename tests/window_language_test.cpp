@@ -3,7 +3,6 @@
 // the English catalog, and Qt's own dialogs in English with them.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -11,11 +10,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <cstdlib>
 
 #include "platform/files/translate.h"
 #include "platform/ui/language.h"
+#include "tests/support/file_dialog_probe.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 #include "window/clickable_label.h"
@@ -25,6 +24,8 @@
 namespace ordnerpack {
 namespace {
 
+using testing::ButtonTexts;
+using testing::InspectNextFileDialog;
 using testing::Q;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
@@ -109,17 +110,11 @@ TEST(EnglishQtDialogsTest, TheSaveDialogSpeaksEnglish) {
   const ScopedLanguage english("en_US.UTF-8");
   QtDialogs dialogs;
   bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
+  InspectNextFileDialog([&](QFileDialog& dialog) {
     seen = true;
-    QStringList buttons;
-    for (auto* button : dialog->findChildren<QPushButton*>()) {
-      buttons << button->text().remove(QLatin1Char('&'));
-    }
+    const QStringList buttons = ButtonTexts(dialog);
     EXPECT_TRUE(buttons.contains("Save")) << buttons.join(",").toStdString();
     EXPECT_TRUE(buttons.contains("Cancel")) << buttons.join(",").toStdString();
-    dialog->reject();
   });
   EXPECT_EQ(dialogs.SaveFileName(nullptr, {"Archive (*.dat)", "dat", "", ""}), std::nullopt);
   EXPECT_TRUE(seen);

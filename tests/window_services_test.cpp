@@ -6,17 +6,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <chrono>
 #include <csignal>
@@ -30,6 +27,7 @@
 #include "platform/ui/display_check.h"
 #include "platform/ui/user_dialogs.h"
 #include "tests/support/child.h"
+#include "tests/support/file_dialog_probe.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 #include "window/web_link.h"
@@ -37,6 +35,8 @@
 namespace ordnerpack {
 namespace {
 
+using testing::ButtonTexts;
+using testing::InspectNextFileDialog;
 using testing::Q;
 using testing::TempFolder;
 using testing::WriteFile;
@@ -212,20 +212,14 @@ TEST(WebLink, PutsHttpInFrontUnlessItIsThere) {
 TEST(QtDialogsTest, TheSaveDialogSpeaksGermanAndAsksBeforeReplacing) {
   QtDialogs dialogs;
   bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
+  InspectNextFileDialog([&](QFileDialog& dialog) {
     seen = true;
-    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
-    EXPECT_EQ(dialog->nameFilters(), QStringList{"Archiv (*.dat)"});
-    EXPECT_EQ(dialog->defaultSuffix(), "dat");
-    QStringList buttons;
-    for (auto* button : dialog->findChildren<QPushButton*>()) {
-      buttons << button->text().remove(QLatin1Char('&'));
-    }
+    EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(dialog.nameFilters(), QStringList{"Archiv (*.dat)"});
+    EXPECT_EQ(dialog.defaultSuffix(), "dat");
+    const QStringList buttons = ButtonTexts(dialog);
     EXPECT_TRUE(buttons.contains("Speichern")) << buttons.join(",").toStdString();
     EXPECT_TRUE(buttons.contains("Abbrechen")) << buttons.join(",").toStdString();
-    dialog->reject();
   });
   EXPECT_EQ(dialogs.SaveFileName(nullptr, {"Archiv (*.dat)", "dat", "", ""}), std::nullopt);
   EXPECT_TRUE(seen);
@@ -244,10 +238,8 @@ TEST(QtDialogsTest, TheFileListShowsItsColumnsWholeAndInGerman) {
   }
   QtDialogs dialogs;
   bool checked = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  InspectNextFileDialog([&](QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isVisible());  // the detailed list, with its columns
     QAbstractItemModel* model = view->model();
@@ -280,7 +272,6 @@ TEST(QtDialogsTest, TheFileListShowsItsColumnsWholeAndInGerman) {
     // Everything the list shows fits in the dialog without scrolling sideways.
     EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
     checked = true;
-    dialog->reject();
   });
   EXPECT_EQ(dialogs.OpenFileName(nullptr, {"Alle Dateien (*)", "", "", Q(tmp.path())}),
             std::nullopt);
