@@ -20,17 +20,11 @@
 #include "tests/support/other_user.h"
 #include "tests/support/temp_folder.h"
 
-namespace ordnerpack {
+// In the namespace of the shared test helpers, which it uses unqualified.
+namespace ordnerpack::testing {
 namespace {
 
-using testing::ArchiveBytes;
-using testing::ChildEnd;
-using testing::ChildOptions;
-using testing::CliRun;
-using testing::ReadFile;
-using testing::WriteFile;
-
-using CliRightsTest = testing::CliFixture;
+using CliRightsTest = CliFixture;
 
 // The ACL of `path` in its short text form, or "" when it has none.
 std::string AclOf(const std::string& path) {
@@ -57,7 +51,7 @@ struct stat StatOf(const std::string& path) {
 
 TEST_F(CliRightsTest, AReplacedFileKeepsItsAclAndItsExtendedAttributes) {
   std::string why_not;
-  const auto nobody = testing::OtherUser::Find(why_not);
+  const auto nobody = OtherUser::Find(why_not);
   if (!nobody) GTEST_SKIP() << why_not;
   const std::string cli = nobody->Reachable(ORDNERPACK_CLI);
   // Everybody may read, except the one user the ACL names.
@@ -105,8 +99,7 @@ TEST_F(CliRightsTest, AReplacedFileKeepsItsAclAndItsExtendedAttributes) {
     // The user the ACL shuts out still cannot read the new file.
     ChildOptions as_nobody = Streams();
     as_nobody.user = nobody->id();
-    const ChildEnd end =
-        testing::WaitChild(testing::StartChild({cli, "list", c.replaced}, as_nobody));
+    const ChildEnd end = WaitChild(StartChild({cli, "list", c.replaced}, as_nobody));
     EXPECT_EQ(end.exit_code, 1);
     EXPECT_NE(ReadFile(io_ / "err").find("Zugriff verweigert"), std::string::npos)
         << ReadFile(io_ / "err");
@@ -115,7 +108,7 @@ TEST_F(CliRightsTest, AReplacedFileKeepsItsAclAndItsExtendedAttributes) {
 
 TEST_F(CliRightsTest, ARootWithoutSomePrivilegesKeepsTheRightsOrTheOldFile) {
   std::string why_not;
-  const auto nobody = testing::OtherUser::Find(why_not);
+  const auto nobody = OtherUser::Find(why_not);
   if (!nobody) GTEST_SKIP() << why_not;
   const unsigned owner = nobody->id();
   WriteFile(source_ + "/a.txt", "neu");
@@ -160,11 +153,11 @@ TEST_F(CliRightsTest, ARootWithoutSomePrivilegesKeepsTheRightsOrTheOldFile) {
                              "« kann nicht ersetzt werden, denn ihre Zugriffsrechte lassen sich "
                              "nicht auf die neue Datei übertragen: Vorgang nicht zulässig.\n");
     }
-    for (const auto& name : testing::FolderNames(c.pack ? tmp_.path() : dest_)) {
+    for (const auto& name : FolderNames(c.pack ? tmp_.path() : dest_)) {
       EXPECT_NE(name.rfind(".ordnerpack-", 0), 0u) << name;
     }
   }
 }
 
 }  // namespace
-}  // namespace ordnerpack
+}  // namespace ordnerpack::testing

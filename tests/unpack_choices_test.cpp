@@ -16,19 +16,12 @@
 #include "platform/files/output_file.h"
 #include "tests/support/engine_fixture.h"
 
-namespace ordnerpack {
+// In the namespace of the shared test helpers, which it uses unqualified.
+namespace ordnerpack::testing {
 namespace {
 
-using testing::ArchiveBytes;
-using testing::ErrorOf;
-using testing::Exists;
-using testing::FolderNames;
-using testing::ProgressReport;
-using testing::ReadFile;
-using testing::WriteFile;
-
 // Also records the names the run reports.
-class NamingProgress : public testing::RecordingProgress {
+class NamingProgress : public RecordingProgress {
  public:
   void FileNamed(const std::string& name) override { named.push_back(name); }
   void FileKept(const std::string& name) override { kept.push_back(name); }
@@ -40,7 +33,7 @@ class NamingProgress : public testing::RecordingProgress {
   std::int64_t last_bytes = -2, last_total = -2;
 };
 
-class UnpackChoicesTest : public testing::EngineTest {
+class UnpackChoicesTest : public EngineTest {
  protected:
   ExtractResult Extract(const ExtractOptions& options, const std::string& dest) {
     return ExtractFilesFromArchiv(archive_, dest, options, naming_);
@@ -192,4 +185,4 @@ TEST_F(UnpackChoicesTest, AnOperandThatNamesAFolderIsRefused) {
 }
 
 }  // namespace
-}  // namespace ordnerpack
+}  // namespace ordnerpack::testing
