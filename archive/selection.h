@@ -18,7 +18,6 @@ class EntrySelection {
   // Throws Error for an operand that is no valid mask (one with a folder).
   explicit EntrySelection(const std::vector<std::string>& operands);
 
-  bool SelectsAll() const { return masks_.empty(); }
   // Whether `name` (a stored name, UTF-8) is selected; marks every operand
   // that matches it.
   bool Selects(const std::string& name);
