@@ -27,7 +27,9 @@ DISPLAY_NUMBER=99
 while [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ]; do DISPLAY_NUMBER=$((DISPLAY_NUMBER + 1)); done
 export DISPLAY=":$DISPLAY_NUMBER" QT_QPA_PLATFORM=xcb
 
-Xvfb "$DISPLAY" -screen 0 800x500x24 -nolisten tcp &
+# -noreset: a server that starts over when its last client leaves refuses
+# connections for a moment, which the window could run into.
+Xvfb "$DISPLAY" -noreset -screen 0 800x500x24 -nolisten tcp &
 XVFB=$!
 APP=""
 # The window first, so that it does not see its screen go away.

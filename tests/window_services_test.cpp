@@ -179,9 +179,16 @@ TEST(DisplayCheck, AnXServerThatNeverAnswersCountsAsNone) {
 TEST(DisplayCheck, FindsARunningXServer) {
   if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   int number = 90 + static_cast<int>(::getpid() % 400);
-  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+         std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+    ++number;
+  }
   const std::string display = ":" + std::to_string(number);
-  const pid_t server = testing::StartChild({"/usr/bin/Xvfb", display, "-nolisten", "tcp"}, {});
+  // Without -noreset the server starts over each time its last client
+  // leaves, and a connection made in that moment fails: the second check
+  // would race the first one's goodbye.
+  const pid_t server =
+      testing::StartChild({"/usr/bin/Xvfb", display, "-noreset", "-nolisten", "tcp"}, {});
   const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline) {

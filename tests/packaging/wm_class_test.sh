@@ -20,8 +20,10 @@ expected_instance=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -n "$expected_class" ] || { echo "FAIL: $desktop has no StartupWMClass"; exit 1; }
 
 work=$(mktemp -d)
-# Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number to fd 3;
+# -noreset keeps it from starting over (and refusing connections for a
+# moment) when the readiness probe below disconnects.
+Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 app=""
 stop() {
