@@ -40,6 +40,16 @@ using Names = std::vector<std::string>;
 
 using CliEdgesTest = testing::CliFixture;
 
+// A Unix socket bound at `path`: a file that is neither regular nor a stream.
+void MakeSocketFile(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+  ::close(fd);
+}
+
 // Names the packer or unpacker leaves behind when it does not clean up.
 Names Debris(const std::string& folder) {
   Names hidden;
@@ -135,12 +145,7 @@ TEST_F(CliEdgesTest, WhatSitsAtTheArchivePathDecidesHowThePackWrites) {
       {"a socket is refused",
        [&] {
          std::string path = tmp_ / "sock.dat";
-         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-         EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-         ::close(fd);
+         MakeSocketFile(path);
          return path;
        },
        1,
@@ -683,12 +688,7 @@ TEST_F(CliEdgesTest, NamesReachTheTerminalEscaped) {
 
 TEST_F(CliEdgesTest, ASocketAsTheArchiveToReadIsNoRegularFile) {
   const std::string path = tmp_ / "sock.dat";
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ::close(fd);
+  ASSERT_NO_FATAL_FAILURE(MakeSocketFile(path));
   for (const auto& args : {Names{"list", path}, Names{"unpack", path, dest_}}) {
     SCOPED_TRACE(args[0]);
     const CliRun run = Cli(args);
