@@ -401,13 +401,14 @@ Options ParseOptions(int argc, char** argv) {
       case ':':
         // TRANSLATORS: %1 is an option such as --mask.
         throw UsageError(ordnerpack::Format(ordnerpack::Tr("Die Option »%1« braucht einen Wert."),
-                                            {argv[optind - 1]}));
+                                            {ordnerpack::DisplayName(argv[optind - 1])}));
       default:
         throw UsageError(
             // TRANSLATORS: %1 is the option as given, such as -x or --packen.
             ordnerpack::Format(ordnerpack::Tr("Unbekannte Option »%1«."),
-                               {optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
-                                            : std::string(argv[optind - 1])}));
+                               {ordnerpack::DisplayName(
+                                   optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
+                                               : std::string(argv[optind - 1]))}));
     }
   }
   if (options.quiet && options.verbose) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "tests/support/engine_fixture.h"
 
 namespace ordnerpack {
@@ -69,9 +72,12 @@ TEST(Mask, TwoTrailingDotsMatchWhatOneTrailingDotMatches) {
 }
 
 TEST(Mask, RefusesAMaskThatNamesAFolder) {
-  for (const std::string mask : {"../*", "sub/*.txt", "..\\*.*", "/etc/*"}) {
+  // The mask as the message shows it: a backslash doubled, as in every name shown.
+  const std::pair<std::string, std::string> masks[] = {
+      {"../*", "../*"}, {"sub/*.txt", "sub/*.txt"}, {"..\\*.*", "..\\\\*.*"}, {"/etc/*", "/etc/*"}};
+  for (const auto& [mask, shown] : masks) {
     EXPECT_EQ(ErrorOf([&] { CheckMask(mask); }),
-              "Die Datei-Maske »" + mask +
+              "Die Datei-Maske »" + shown +
                   "« ist ungültig: Sie darf kein Verzeichnis enthalten (\"/\" oder \"\\\").");
   }
   EXPECT_EQ(ErrorOf([] { CheckMask("*.*"); }), "");

@@ -68,7 +68,7 @@ void CheckMask(const std::string& mask) {
     // TRANSLATORS: %1 is the quoted file mask, such as "*.txt".
     throw Error(Format(Tr("Die Datei-Maske %1 ist ungültig: Sie darf kein Verzeichnis enthalten "
                           "(\"/\" oder \"\\\")."),
-                       {Quoted(mask)}));
+                       {Quoted(DisplayName(mask))}));
   }
 }
 
