@@ -42,8 +42,9 @@ class Progress {
   // The file `name` (the host's name) is done: packed, or under its name in
   // the destination. Sent in order, right before its FileDone.
   virtual void FileNamed(const std::string& /*name*/) {}
-  // A file of the entry's name `name` already existed and was left as it
-  // was (ExistingFiles::kKeep).
+  // Something of the entry's name `name` was there before the entry's file
+  // could take the name, and was left as it was (ExistingFiles::kKeep). Sent
+  // in order, right before its FileDone.
   virtual void FileKept(const std::string& /*name*/) {}
 
   static constexpr std::int64_t kUnknownTotal = -1;

@@ -25,7 +25,8 @@ constexpr OrderedFiles::Limits kOrderedFiles{4, 64, 4U << 20};
 
 enum class EntryAction { kWrite, kPassOver, kKeep };
 
-// Decided from the entry's name alone, before its content is read.
+// Decided from the entry's name alone, before its content is read. A name
+// taken later, before the entry's file is under it, still makes a kept file.
 EntryAction DecideEntry(const ArchiveEntry& entry, const Directory& destination,
                         const ExtractOptions& options) {
   if (options.selection != nullptr && !options.selection->Selects(entry.name)) {
@@ -37,11 +38,11 @@ EntryAction DecideEntry(const ArchiveEntry& entry, const Directory& destination,
   return EntryAction::kWrite;
 }
 
-// An entry gone through, until it is reported; a written one waits until its
-// file is under its name.
+// An entry gone through, until it is reported; one to write waits until the
+// naming of its file tells whether it was written or kept.
 struct PassedEntry {
   std::string name;
-  bool written;
+  EntryAction action;
 };
 
 }  // namespace
@@ -85,17 +86,27 @@ ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown
     progress.BytesDone(archive.position(), total_bytes);
     yield_and_check();
   };
-  // Entries are reported in archive order, a written one once its file is
-  // under its name.
+  // Entries are reported in archive order, one to write once its file is
+  // under its name, or was dropped because the name was taken first.
   OrderedFiles committed(destination, OrderedFiles::WithinOpenFileLimit(kOrderedFiles));
   std::deque<PassedEntry> passed;
+  std::deque<bool> named;  // of the files named so far and not yet reported
   std::int32_t reported = 0;
   const auto report_passed = [&] {
-    const auto named = static_cast<std::int32_t>(committed.committed());
-    while (!passed.empty() && (!passed.front().written || result.written < named)) {
-      if (passed.front().written) {
+    committed.TakeOutcomes(named);
+    while (!passed.empty()) {
+      PassedEntry& entry = passed.front();
+      if (entry.action == EntryAction::kWrite) {
+        if (named.empty()) break;
+        if (!named.front()) entry.action = EntryAction::kKeep;
+        named.pop_front();
+      }
+      if (entry.action == EntryAction::kWrite) {
         ++result.written;
-        progress.FileNamed(passed.front().name);
+        progress.FileNamed(entry.name);
+      } else if (entry.action == EntryAction::kKeep) {
+        ++result.kept;
+        progress.FileKept(entry.name);
       }
       progress.FileDone(++reported, count);
       passed.pop_front();
@@ -106,28 +117,25 @@ ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown
       ArchiveEntry entry = reader.ReadEntryHeader(i);
       const EntryAction action = DecideEntry(entry, destination, options);
       if (action == EntryAction::kWrite) {
-        const bool never_replace = options.existing == ExistingFiles::kKeep;
+        const auto if_taken = options.existing == ExistingFiles::kKeep
+                                  ? OutputFile::IfTaken::kLeave
+                                  : OutputFile::IfTaken::kReplace;
         std::string file_shown = DisplayName(folder + entry.name);
         if (entry.content_length <= kBufferedContentLimit) {
           const std::string_view content = reader.ReadBufferedContent(entry);
           committed.PushContent(entry.name, std::move(file_shown), content.data(), content.size(),
-                                never_replace);
+                                if_taken);
         } else {
           // A large file is copied here, in blocks, and named in its turn.
-          auto output =
-              std::make_unique<OutputFile>(destination, entry.name, std::move(file_shown));
-          if (never_replace) output->NeverReplace();
+          auto output = std::make_unique<OutputFile>(destination, entry.name, std::move(file_shown),
+                                                     if_taken);
           reader.CopyContentTo(entry, *output, between_blocks);
           committed.Push(std::move(output));
         }
       } else {
         reader.SkipContent(entry);
-        if (action == EntryAction::kKeep) {
-          ++result.kept;
-          progress.FileKept(entry.name);
-        }
       }
-      passed.push_back(PassedEntry{std::move(entry.name), action == EntryAction::kWrite});
+      passed.push_back(PassedEntry{std::move(entry.name), action});
       report_passed();
       progress.BytesDone(archive.position(), total_bytes);
       yield_and_check();

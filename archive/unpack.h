@@ -14,7 +14,9 @@ class InputFile;
 // What an unpack does where a file of an entry's name already exists.
 enum class ExistingFiles {
   kReplace,  // the entry's file replaces it
-  kKeep,     // it stays as it is, bytes and times; Progress::FileKept names it
+  // It stays as it is, bytes and times, also when it takes the name while
+  // the entry is written; Progress::FileKept names it.
+  kKeep,
 };
 
 struct ExtractOptions {
@@ -28,8 +30,8 @@ struct ExtractOptions {
 
 struct ExtractResult {
   std::int32_t count = 0;    // the entries the archive holds
-  std::int32_t written = 0;  // files put under their names
-  std::int32_t kept = 0;     // entries passed over for a file already there
+  std::int32_t written = 0;  // files of the run's own put under their names
+  std::int32_t kept = 0;     // entries whose name was taken before their file was under it
 };
 
 // Writes every entry of the archive `sArchiv` as a file into `sDestDir` and

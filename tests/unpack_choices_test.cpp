@@ -163,17 +163,17 @@ TEST_F(UnpackChoicesTest, AMissingDestinationIsCreatedWithItsParentsOnlyWhenAske
 TEST_F(UnpackChoicesTest, AFileThatTakesTheNameWhileAKeepingUnpackWritesStays) {
   const Directory folder = Directory::Open(dest_);
   {
-    OutputFile out(folder, "a.txt", dest_ + "/a.txt");
-    out.NeverReplace();
+    OutputFile out(folder, "a.txt", dest_ + "/a.txt", OutputFile::IfTaken::kLeave);
     out.Write("neu", 3);
     WriteFile(dest_ + "/a.txt", "kam dazwischen");
     out.Commit();
+    EXPECT_TRUE(out.left_taken_name());
   }
   EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "kam dazwischen");
-  OutputFile fresh(folder, "b.txt", dest_ + "/b.txt");
-  fresh.NeverReplace();
+  OutputFile fresh(folder, "b.txt", dest_ + "/b.txt", OutputFile::IfTaken::kLeave);
   fresh.Write("neu", 3);
   fresh.Commit();
+  EXPECT_FALSE(fresh.left_taken_name());
   EXPECT_EQ(ReadFile(dest_ + "/b.txt"), "neu");
   EXPECT_EQ(FolderNames(dest_), (Names{"a.txt", "b.txt"}));  // nothing hidden left
 }

@@ -65,8 +65,7 @@ void Directory::CreateDestination(const std::string& folder, const std::string& 
 
 bool Directory::Holds(const std::string& name) const {
   struct stat st {};
-  // What cannot be looked at counts as there: it is left alone.
-  return ::fstatat(handle_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+  return ::fstatat(handle_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace ordnerpack

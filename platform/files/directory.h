@@ -22,8 +22,9 @@ class Directory {
   // exists must be a folder); `shown` as above.
   static void CreateDestination(const std::string& folder, const std::string& shown);
 
-  // Whether anything, even a dangling link, is at `name` in this folder;
-  // true also when that cannot be told.
+  // Whether anything, even a dangling link, is at `name` in this folder.
+  // False when that cannot be told either (no search permission, a name too
+  // long): making a file of that name then says why, or finds it free.
   bool Holds(const std::string& name) const;
 
   // For the file services that create files in it.

@@ -105,7 +105,7 @@ void OrderedFiles::Handed() {
 }
 
 void OrderedFiles::PushContent(const std::string& name, std::string shown, const char* content,
-                               std::size_t size, bool never_replace) {
+                               std::size_t size, OutputFile::IfTaken if_taken) {
   if (!writers_started_) StartWriters();
   Slot& slot = Next(size);
   slot.name = name;
@@ -117,7 +117,7 @@ void OrderedFiles::PushContent(const std::string& name, std::string shown, const
   if (size > 0) std::memcpy(slot.content.get(), content, size);
   slot.to_write = true;
   slot.size = size;
-  slot.never_replace = never_replace;
+  slot.if_taken = if_taken;
   booked_.fetch_add(size);
   Handed();
 }
@@ -135,6 +135,12 @@ void OrderedFiles::Drain() {
 void OrderedFiles::Finish() {
   Drain();
   RaiseFailure();
+}
+
+void OrderedFiles::TakeOutcomes(std::deque<bool>& named) {
+  const std::lock_guard<std::mutex> lock(outcomes_mutex_);
+  named.insert(named.end(), outcomes_.begin(), outcomes_.end());
+  outcomes_.clear();
 }
 
 void OrderedFiles::RaiseFailure() {
@@ -157,8 +163,8 @@ void OrderedFiles::Write(Slot& slot) {
   // After a failure nothing later is named, so nothing later is made.
   if (!failed_.load()) {
     try {
-      slot.file = std::make_unique<OutputFile>(dir_, slot.name, std::move(slot.shown));
-      if (slot.never_replace) slot.file->NeverReplace();
+      slot.file =
+          std::make_unique<OutputFile>(dir_, slot.name, std::move(slot.shown), slot.if_taken);
       slot.file->Write(slot.content.get(), slot.size);
     } catch (...) {
       slot.file.reset();
@@ -200,6 +206,10 @@ void OrderedFiles::RunNamer() {
     } catch (...) {
       Fail(std::current_exception());
       return;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(outcomes_mutex_);
+      outcomes_.push_back(!slot.file->left_taken_name());
     }
     slot.file.reset();
     committed_.store(index + 1);

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -52,11 +53,10 @@ class OrderedFiles {
   ~OrderedFiles();
 
   // Hands over a new file `name` with `content`; `shown` names it in
-  // messages; `never_replace` leaves a file that took the name meanwhile
-  // (OutputFile::NeverReplace). Waits while the window is full; raises an
-  // earlier failure.
+  // messages; `if_taken` says what its Commit does where the name is taken.
+  // Waits while the window is full; raises an earlier failure.
   void PushContent(const std::string& name, std::string shown, const char* content,
-                   std::size_t size, bool never_replace = false);
+                   std::size_t size, OutputFile::IfTaken if_taken = OutputFile::IfTaken::kReplace);
   // Hands over a file the caller has written completely.
   void Push(std::unique_ptr<OutputFile> file);
   // Waits until every file is under its name; raises the first failure.
@@ -67,6 +67,10 @@ class OrderedFiles {
   void RaiseFailure();
   // How many files are under their names so far, in the order handed over.
   std::size_t committed() const { return committed_.load(); }
+  // Appends to `named`, in the order handed over, what became of each file
+  // the namer finished since the last call: true for one under its name,
+  // false for one dropped because its name was taken (IfTaken::kLeave).
+  void TakeOutcomes(std::deque<bool>& named);
 
  private:
   struct Slot {
@@ -78,7 +82,7 @@ class OrderedFiles {
     std::size_t capacity = 0;  // of `content`; a small buffer is kept for the next file
     std::size_t size = 0;
     bool to_write = false;  // the content waits for a writer
-    bool never_replace = false;
+    OutputFile::IfTaken if_taken = OutputFile::IfTaken::kReplace;
     std::exception_ptr failure;
   };
 
@@ -111,6 +115,9 @@ class OrderedFiles {
   bool writers_started_ = false;
   std::size_t writers_ = 0;  // writer threads running
   std::vector<std::thread> threads_;
+
+  std::mutex outcomes_mutex_;
+  std::deque<bool> outcomes_;  // not yet taken by the caller
 };
 
 }  // namespace ordnerpack

@@ -71,8 +71,12 @@ std::string WriteFailed(const std::string& noun, const std::string& shown) {
 }  // namespace
 
 OutputFile::OutputFile(const Directory& dir, const std::string& name, std::string shown,
-                       const char* noun)
-    : dir_(&dir), name_(name), shown_(std::move(shown)), noun_(noun) {
+                       IfTaken if_taken, const char* noun)
+    : dir_(&dir),
+      name_(name),
+      shown_(std::move(shown)),
+      noun_(noun),
+      never_replace_(if_taken == IfTaken::kLeave) {
   // Many new files in a row: what is at the name is looked at only when
   // linking the new file in finds the name taken.
   Create(false);
@@ -181,9 +185,9 @@ void OutputFile::Create(bool inspect_now) {
     return;
   }
   // A named file is created under a hidden name, so what it replaces must be
-  // known now. Others could open it by that name: it is its owner's alone
-  // until it is complete.
-  if (!inspected_) InspectExisting();
+  // known now (one that never replaces has nothing to learn from it). Others
+  // could open it by that name: it is its owner's alone until it is complete.
+  if (!inspected_ && !never_replace_) InspectExisting();
   CreateNamed(0600);
   rights_pending_ = true;
 }
@@ -329,6 +333,7 @@ void OutputFile::CommitWithoutReplacing() {
                           ? LinkUnnamed(handle_.get(), dir, name_.c_str())
                           : ::linkat(dir, temp_name_.c_str(), dir, name_.c_str(), 0) == 0;
   if (!linked && errno != EEXIST) ThrowWriteFailed(errno);
+  left_taken_name_ = !linked;
   if (const int err = handle_.CloseReportingErrno()) {
     if (linked) ::unlinkat(dir, name_.c_str(), 0);
     ThrowWriteFailed(err);

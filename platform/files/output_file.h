@@ -33,9 +33,15 @@ namespace ordnerpack {
 // written while it is being written (see EarlyWriteBack).
 class OutputFile {
  public:
+  // What Commit does when the name is taken by then.
+  enum class IfTaken {
+    kReplace,  // the new file takes the place of what is there
+    kLeave,    // what is there stays, whatever it is, and the new file is dropped
+  };
   // `name` in `dir` (which must outlive this); `shown` names it in messages,
   // after `noun` ("Die Datei", an untranslated text of the catalog).
   OutputFile(const Directory& dir, const std::string& name, std::string shown,
+             IfTaken if_taken = IfTaken::kReplace,
              // TRANSLATORS: the start of messages about a file to pack, as in "Die Datei
              // »a.txt« kann nicht gelesen werden".
              const char* noun = TrNoop("Die Datei"));
@@ -57,9 +63,9 @@ class OutputFile {
   void Write(const char* data, std::size_t size);
   // Puts the file under its name (or, for a stream, closes it).
   void Commit();
-  // From now on Commit leaves a file that meanwhile took the name as it is
-  // and drops the new one.
-  void NeverReplace() { never_replace_ = true; }
+  // After Commit with IfTaken::kLeave: whether the name was taken, so that
+  // the new file was dropped.
+  bool left_taken_name() const { return left_taken_name_; }
 
   // The file being written, when it is a regular file.
   std::optional<FileId> id() const;
@@ -103,6 +109,7 @@ class OutputFile {
   bool rights_pending_ = false;           // a named new file gets them when complete
   bool committed_ = false;
   bool never_replace_ = false;
+  bool left_taken_name_ = false;
   std::optional<EarlyWriteBack> write_back_;
 };
 
