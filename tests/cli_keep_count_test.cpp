@@ -83,6 +83,7 @@ TEST_F(CliKeepCountTest, ADuplicateNameInOneArchiveIsKeptNotCounted) {
 TEST_F(CliKeepCountTest, TwoKeepingRunsAtOnceExtractEachFileOnce) {
   constexpr int kFiles = 2000;
   std::vector<std::pair<std::string, std::string>> entries;
+  entries.reserve(kFiles);
   for (int i = 0; i < kFiles; ++i) {
     entries.emplace_back("f" + std::to_string(i), "Inhalt " + std::to_string(i));
   }

@@ -20,7 +20,7 @@ using CliUserTextTest = CliFixture;
 // how it shows its first byte alone.
 struct Hostile {
   const char* title;
-  std::string raw, shown, first_shown;
+  const char *raw, *shown, *first_shown;
 };
 
 const Hostile kHostile[] = {
@@ -34,9 +34,9 @@ const Hostile kHostile[] = {
 };
 
 struct Language {
-  std::string locale;
+  const char* locale;
   // The message around the shown text.
-  std::string mask_before, mask_after, option_before, option_after;
+  const char *mask_before, *mask_after, *option_before, *option_after;
 };
 
 const Language kLanguages[] = {
@@ -59,9 +59,9 @@ TEST_F(CliUserTextTest, AnInvalidMaskIsShownEscaped) {
     options.locale = language.locale;
     for (const auto& hostile : kHostile) {
       SCOPED_TRACE(hostile.title);
-      const std::string mask = "x/" + hostile.raw;
+      const std::string mask = std::string("x/") + hostile.raw;
       const std::string expected =
-          language.mask_before + "x/" + hostile.shown + language.mask_after;
+          std::string(language.mask_before) + "x/" + hostile.shown + language.mask_after;
       for (const Names& args :
            {Names{"pack", "-m", mask, source_, tmp_ / "neu.dat"},
             Names{"unpack", archive_, dest_, mask}, Names{"list", archive_, mask}}) {
@@ -87,13 +87,14 @@ TEST_F(CliUserTextTest, AnUnknownOptionIsShownEscaped) {
       const struct {
         std::string given, shown;
       } forms[] = {
-          {"--" + hostile.raw, "--" + hostile.shown},
-          {"-" + hostile.raw.substr(0, 1), "-" + hostile.first_shown},
+          {std::string("--") + hostile.raw, std::string("--") + hostile.shown},
+          {std::string("-") + hostile.raw[0], std::string("-") + hostile.first_shown},
       };
       for (const auto& form : forms) {
         SCOPED_TRACE(form.shown);
         const CliRun run = Cli({"list", form.given, archive_}, options);
-        EXPECT_EQ(FirstLine(run.err), language.option_before + form.shown + language.option_after);
+        EXPECT_EQ(FirstLine(run.err),
+                  std::string(language.option_before) + form.shown + language.option_after);
         EXPECT_EQ(run.end.exit_code, 2);
       }
     }

@@ -75,9 +75,9 @@ TEST(Mask, RefusesAMaskThatNamesAFolder) {
   // The mask as the message shows it: a backslash doubled, as in every name shown.
   const std::pair<std::string, std::string> masks[] = {
       {"../*", "../*"}, {"sub/*.txt", "sub/*.txt"}, {"..\\*.*", "..\\\\*.*"}, {"/etc/*", "/etc/*"}};
-  for (const auto& [mask, shown] : masks) {
-    EXPECT_EQ(ErrorOf([&] { CheckMask(mask); }),
-              "Die Datei-Maske »" + shown +
+  for (const auto& mask : masks) {
+    EXPECT_EQ(ErrorOf([&] { CheckMask(mask.first); }),
+              "Die Datei-Maske »" + mask.second +
                   "« ist ungültig: Sie darf kein Verzeichnis enthalten (\"/\" oder \"\\\").");
   }
   EXPECT_EQ(ErrorOf([] { CheckMask("*.*"); }), "");
