@@ -44,7 +44,8 @@ Counts CountsOf(const std::string& out, const std::string& err) {
 }
 
 TEST_F(CliKeepCountTest, ADuplicateNameInOneArchiveIsKeptNotCounted) {
-  const std::string big(200000, 'b');  // copied in blocks, not through the writers
+  // Above the buffered size: written on the reading thread, not by the writers.
+  const std::string big(200000, 'b');
   struct Case {
     const char* title;
     std::string first, second;
@@ -55,25 +56,31 @@ TEST_F(CliKeepCountTest, ADuplicateNameInOneArchiveIsKeptNotCounted) {
       {"small after large", big, "zweite"},
   };
   int folders = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.title);
-    WriteFile(archive_, ArchiveBytes({{"a", "1"}, {"spaet", c.first}, {"spaet", c.second}}));
-    for (const std::string option : {"-k", "--skip-old-files"}) {
-      SCOPED_TRACE(option);
-      const std::string dest = tmp_.MakeFolder("ziel" + std::to_string(++folders));
-      const CliRun run = Cli({"unpack", option, archive_, dest});
-      EXPECT_EQ(run.out, "2 Dateien nach " + dest + " extrahiert!\n");
-      if (option == "-k") {
-        EXPECT_EQ(run.err, "ordnerpack-cli: Die Datei »spaet« gibt es in »" + dest +
-                               "« schon; sie bleibt, wie sie ist.\n");
-        EXPECT_EQ(run.end.exit_code, 1);
-      } else {
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.end.exit_code, 0);
+  // Without /proc the files are made under hidden names, then linked.
+  for (const bool without_proc : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.title);
+      WriteFile(archive_, ArchiveBytes({{"a", "1"}, {"spaet", c.first}, {"spaet", c.second}}));
+      for (const std::string option : {"-k", "--skip-old-files"}) {
+        SCOPED_TRACE(option + (without_proc ? " without /proc" : ""));
+        const std::string dest = tmp_.MakeFolder("ziel" + std::to_string(++folders));
+        ChildOptions options;
+        options.without_proc = without_proc;
+        const CliRun run = Cli({"unpack", option, archive_, dest}, options);
+        if (run.end.exit_code == kNoPrivateMounts) GTEST_SKIP() << "no private mounts here";
+        EXPECT_EQ(run.out, "2 Dateien nach " + dest + " extrahiert!\n");
+        if (option == "-k") {
+          EXPECT_EQ(run.err, "ordnerpack-cli: Die Datei »spaet« gibt es in »" + dest +
+                                 "« schon; sie bleibt, wie sie ist.\n");
+          EXPECT_EQ(run.end.exit_code, 1);
+        } else {
+          EXPECT_EQ(run.err, "");
+          EXPECT_EQ(run.end.exit_code, 0);
+        }
+        // The earlier entry stays; nothing hidden is left beside it.
+        EXPECT_TRUE(ReadFile(dest + "/spaet") == c.first);
+        EXPECT_EQ(FolderNames(dest), (Names{"a", "spaet"}));
       }
-      // The earlier entry stays; nothing hidden is left beside it.
-      EXPECT_TRUE(ReadFile(dest + "/spaet") == c.first);
-      EXPECT_EQ(FolderNames(dest), (Names{"a", "spaet"}));
     }
   }
 }
