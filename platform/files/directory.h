@@ -19,8 +19,11 @@ class Directory {
   // user gave it.
   static Directory OpenDestination(const std::string& folder, const std::string& shown);
   // Creates `folder` and its missing parents as mkdir -p does (a part that
-  // exists must be a folder); `shown` as above.
-  static void CreateDestination(const std::string& folder, const std::string& shown);
+  // exists must be a folder) and opens it; `shown` as above. Every link on
+  // the way obeys the kernel's rule for links in shared folders: one that
+  // another user planted in a sticky folder everybody may write to is not
+  // followed, and nothing is created behind it.
+  static Directory CreateDestination(const std::string& folder, const std::string& shown);
 
   // Whether anything, even a dangling link, is at `name` in this folder;
   // true also when that cannot be told.
