@@ -186,14 +186,14 @@ TEST_F(CliSharedFolderTest, AnotherUsersFifoInASharedFolderGetsNoArchive) {
   }
 }
 
-TEST_F(CliSharedFolderTest, ParentsAreNeverCreatedThroughAPlantedLink) {
+TEST_F(CliSharedFolderTest, NoDestinationIsReachedThroughAPlantedLink) {
   std::string why_not;
   const auto nobody = testing::OtherUser::Find(why_not);
   if (!nobody) GTEST_SKIP() << why_not;
   const unsigned other = nobody->id();
   WriteFile(archive_, ArchiveBytes({{"a.txt", "abc"}}));
   // Where a planted link would lead: a folder of the caller's alone.
-  const std::string victim = tmp_.MakeFolder("privat");
+  const std::string victim = tmp_ / "privat";
   const std::string shared = tmp_ / "geteilt";
   struct Case {
     const char* title;
@@ -209,27 +209,32 @@ TEST_F(CliSharedFolderTest, ParentsAreNeverCreatedThroughAPlantedLink) {
       {"the caller's own link as a parent", 01777, kRoot, "evil/sub", true},
       {"another's link in a folder without the sticky bit", 0777, other, "evil/sub", true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.title);
-    MakeFolderOf(shared, kRoot, c.folder_mode);
-    std::filesystem::remove_all(victim);
-    tmp_.MakeFolder("privat");
-    const std::string evil = shared + "/evil";
-    ASSERT_EQ(::symlink(victim.c_str(), evil.c_str()), 0);
-    ASSERT_EQ(::lchown(evil.c_str(), c.link_owner, c.link_owner), 0);
-    // The caller's own link, whose text leads on to the planted one.
-    ASSERT_EQ(::symlink("evil", (shared + "/mein").c_str()), 0);
-    const std::string destination = shared + "/" + c.destination;
-    const CliRun run = Cli({"-q", "unpack", "-p", archive_, destination});
-    if (c.followed) {
-      EXPECT_EQ(run.end.exit_code, 0) << run.err;
-      EXPECT_EQ(ReadFile(victim + "/sub/a.txt"), "abc");
-    } else {
-      EXPECT_EQ(run.end.exit_code, 1);
-      EXPECT_EQ(run.err, "ordnerpack-cli: Der Verknüpfung »" + evil +
-                             "« wird nicht gefolgt: " + kStickyReason + "\n");
-      EXPECT_EQ(TreeNames(victim), Names{});
-      EXPECT_EQ(FolderNames(shared), (Names{"evil", "mein"}));
+  // With -p the missing folders are made; without it they are there already.
+  for (const bool parents : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(parents ? "-p: " : "") + c.title);
+      MakeFolderOf(shared, kRoot, c.folder_mode);
+      std::filesystem::remove_all(victim);
+      tmp_.MakeFolder("privat");
+      if (!parents) tmp_.MakeFolder("privat/sub");
+      const std::string evil = shared + "/evil";
+      ASSERT_EQ(::symlink(victim.c_str(), evil.c_str()), 0);
+      ASSERT_EQ(::lchown(evil.c_str(), c.link_owner, c.link_owner), 0);
+      // The caller's own link, whose text leads on to the planted one.
+      ASSERT_EQ(::symlink("evil", (shared + "/mein").c_str()), 0);
+      const std::string destination = shared + "/" + c.destination;
+      const CliRun run = parents ? Cli({"-q", "unpack", "-p", archive_, destination})
+                                 : Cli({"-q", "unpack", archive_, destination});
+      if (c.followed) {
+        EXPECT_EQ(run.end.exit_code, 0) << run.err;
+        EXPECT_EQ(ReadFile(victim + "/sub/a.txt"), "abc");
+      } else {
+        EXPECT_EQ(run.end.exit_code, 1);
+        EXPECT_EQ(run.err, "ordnerpack-cli: Der Verknüpfung »" + evil +
+                               "« wird nicht gefolgt: " + kStickyReason + "\n");
+        EXPECT_EQ(TreeNames(victim), parents ? Names{} : Names{"sub"});
+        EXPECT_EQ(FolderNames(shared), (Names{"evil", "mein"}));
+      }
     }
   }
 }

@@ -32,42 +32,43 @@ Directory Directory::Open(const std::string& path) {
   return Directory(FileHandle(fd));
 }
 
-Directory Directory::OpenDestination(const std::string& folder, const std::string& shown) {
-  struct stat st {};
-  if (::stat(shown.empty() ? "/" : shown.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-    // TRANSLATORS: %1 is the destination folder's quoted name.
-    throw Error(Format(Tr("Der Zielordner %1 ist kein Ordner."), {Quoted(DisplayName(shown))}));
-  }
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
-    // TRANSLATORS: %1 is the destination folder's quoted name.
-    throw Error(Format(Tr("Der Zielordner %1 existiert nicht."), {Quoted(DisplayName(shown))}));
-  }
-  if (fd < 0) {
-    ThrowSystemError(
-        // TRANSLATORS: %1 is the destination folder's quoted name.
-        Format(Tr("Der Zielordner %1 kann nicht geöffnet werden"), {Quoted(DisplayName(shown))}),
-        errno);
-  }
-  return Directory(FileHandle(fd));
-}
-
 namespace {
 
-// Walks a folder path from an open folder one name at a time, as mkdir -p
-// does, but never lets the kernel follow a link: the kernel's rule for links
-// in shared folders covers only a path's last link, so each link on the way
-// is looked at by that rule first and its text then walked the same way.
-// Missing folders are created on the path given, not on a link's text.
+// Walks the destination's path one name at a time, each from the folder
+// opened before it (creating missing ones for mkdir -p), and never lets the
+// kernel follow a link: the kernel's rule for links in shared folders may be
+// off and covers only a path's last link, so each link on the way is looked
+// at by that rule first and its text then walked the same way. Missing
+// folders are created on the path given, not on a link's text.
 class FolderWalk {
  public:
-  // `shown` is the destination as the user gave it.
-  explicit FolderWalk(const std::string& shown)
+  // `shown` is the destination as the user gave it; `create`: missing
+  // folders of it are made.
+  FolderWalk(const std::string& shown, bool create)
       : shown_(shown),
-        what_(Format(
-            // TRANSLATORS: %1 is the destination folder's quoted name.
-            Tr("Der Zielordner %1 kann nicht angelegt werden"), {Quoted(DisplayName(shown))})) {}
+        create_(create),
+        what_(Format(create
+                         // TRANSLATORS: %1 is the destination folder's quoted name.
+                         ? Tr("Der Zielordner %1 kann nicht angelegt werden")
+                         // TRANSLATORS: %1 is the destination folder's quoted name.
+                         : Tr("Der Zielordner %1 kann nicht geöffnet werden"),
+                     {Quoted(DisplayName(shown))})) {}
 
+  // The destination `folder` (the path of `shown` with its trailing
+  // separator), open for reading.
+  FileHandle Open(const std::string& folder) {
+    const FileHandle found = Walk(Start(folder), folder, "", create_, true);
+    const int fd = ::openat(found.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      ThrowSystemError(
+          // TRANSLATORS: %1 is the destination folder's quoted name.
+          Format(Tr("Der Zielordner %1 kann nicht geöffnet werden"), {Quoted(DisplayName(shown_))}),
+          errno);
+    }
+    return FileHandle(fd);
+  }
+
+ private:
   // Where a walk of `path` starts: the root or the working folder.
   FileHandle Start(const std::string& path) const {
     return OpenPath(!path.empty() && path[0] == '/' ? "/" : ".");
@@ -91,12 +92,17 @@ class FolderWalk {
     return current;
   }
 
- private:
   static constexpr int kMaxLinks = 40;  // as the kernel's own limit
   // Tries at a name that others change meanwhile.
   static constexpr int kAttempts = 10;
 
-  [[noreturn]] void Fail(int errnum) const { ThrowSystemError(what_, errnum); }
+  [[noreturn]] void Fail(int errnum) const {
+    if (errnum == ENOENT && !create_) {
+      // TRANSLATORS: %1 is the destination folder's quoted name.
+      throw Error(Format(Tr("Der Zielordner %1 existiert nicht."), {Quoted(DisplayName(shown_))}));
+    }
+    ThrowSystemError(what_, errnum);
+  }
 
   FileHandle Step(int folder, const std::string& name, const std::string& shown, bool create,
                   bool final) {
@@ -147,23 +153,19 @@ class FolderWalk {
   }
 
   const std::string& shown_;
+  bool create_;
   std::string what_;
   int links_ = 0;
 };
 
 }  // namespace
 
+Directory Directory::OpenDestination(const std::string& folder, const std::string& shown) {
+  return Directory(FolderWalk(shown, false).Open(folder));
+}
+
 Directory Directory::CreateDestination(const std::string& folder, const std::string& shown) {
-  FolderWalk walk(shown);
-  const FileHandle found = walk.Walk(walk.Start(folder), folder, "", true, true);
-  const int fd = ::openat(found.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    ThrowSystemError(
-        // TRANSLATORS: %1 is the destination folder's quoted name.
-        Format(Tr("Der Zielordner %1 kann nicht geöffnet werden"), {Quoted(DisplayName(shown))}),
-        errno);
-  }
-  return Directory(FileHandle(fd));
+  return Directory(FolderWalk(shown, true).Open(folder));
 }
 
 bool Directory::Holds(const std::string& name) const {
