@@ -71,8 +71,9 @@ ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown
                                     const std::string& sDestDir, const ExtractOptions& options,
                                     Progress& progress) {
   const std::string folder = WithTrailingSeparator(sDestDir);
-  if (options.create_destination) Directory::CreateDestination(folder, sDestDir);
-  const Directory destination = Directory::OpenDestination(folder, sDestDir);
+  const Directory destination = options.create_destination
+                                    ? Directory::CreateDestination(folder, sDestDir)
+                                    : Directory::OpenDestination(folder, sDestDir);
   ArchiveReader reader(archive, shown);
   ExtractResult result;
   const std::int32_t count = result.count = reader.ReadCount();

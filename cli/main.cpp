@@ -191,6 +191,14 @@ bool PathIsPipe(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && IsPipe(st);
 }
+// Whether `path` leads to what standard output is (/dev/stdout, the FIFO
+// it is on): other lines then go to stderr, not into the archive.
+bool PathIsStandardOutput(const std::string& path) {
+  struct stat st {};
+  struct stat out {};
+  return ::stat(path.c_str(), &st) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+         st.st_dev == out.st_dev && st.st_ino == out.st_ino;
+}
 
 // What a run shows on the terminal: a progress line on stderr, redrawn at
 // most ten times a second and once at the end; with -v each finished file on
@@ -492,8 +500,9 @@ int Pack(const Options& options) {
   // In a pipe the reading side draws: the archive going into one means
   // another program reads it, perhaps an unpack on the same terminal.
   const bool into_pipe = to_stdout ? StandardOutputIsPipe() : PathIsPipe(archive);
+  const bool lines_to_stderr = to_stdout || PathIsStandardOutput(archive);
   ConsoleProgress progress(!options.quiet && !into_pipe,
-                           options.verbose ? (to_stdout ? stderr : stdout) : nullptr);
+                           options.verbose ? (lines_to_stderr ? stderr : stdout) : nullptr);
   if (to_stdout) {
     if (ordnerpack::OutputFile::StandardOutputIsTerminal()) {
       throw UsageError(ordnerpack::Tr(
@@ -504,13 +513,17 @@ int Pack(const Options& options) {
     count = ordnerpack::SaveFilesToOutput(folder, *out, options.mask, progress);
     out->Commit();
   } else {
-    count = ordnerpack::SaveFilesToArchiv(folder, archive, options.mask, progress);
+    try {
+      count = ordnerpack::SaveFilesToArchiv(folder, archive, options.mask, progress);
+    } catch (const ordnerpack::TerminalArchiveError& e) {
+      throw UsageError(e.what());  // as "-" on a terminal
+    }
   }
   progress.Finish();
   PrintSuccess(
       options,
       ordnerpack::PackedText(count, to_stdout ? ordnerpack::Tr(kStandardOutputShown) : archive),
-      to_stdout);
+      lines_to_stderr);
   if (count == 0 && options.mask_given) {
     PrintError(ordnerpack::Format(
         // TRANSLATORS: %1 is the quoted folder, %2 the quoted mask given with -m.

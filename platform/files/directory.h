@@ -16,11 +16,14 @@ class Directory {
   static const Directory& Current();
   // The folder an unpack writes into (`folder`, with its trailing separator);
   // says so when it is missing or is no folder. `shown` is the folder as the
-  // user gave it.
+  // user gave it. Every link on the way obeys the kernel's rule for links in
+  // shared folders: one that another user planted in a sticky folder
+  // everybody may write to is not followed.
   static Directory OpenDestination(const std::string& folder, const std::string& shown);
   // Creates `folder` and its missing parents as mkdir -p does (a part that
-  // exists must be a folder); `shown` as above.
-  static void CreateDestination(const std::string& folder, const std::string& shown);
+  // exists must be a folder) and opens it; `shown` and links as above:
+  // nothing is created behind a link that is not followed.
+  static Directory CreateDestination(const std::string& folder, const std::string& shown);
 
   // Whether anything, even a dangling link, is at `name` in this folder.
   // False when that cannot be told either (no search permission, a name too

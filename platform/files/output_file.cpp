@@ -14,6 +14,7 @@
 #include "platform/files/copy.h"
 #include "platform/files/error.h"
 #include "platform/files/paths.h"
+#include "platform/files/shared_folder.h"
 #include "platform/files/standard_streams.h"
 #include "platform/files/stop_signals.h"
 #include "platform/files/translate.h"
@@ -62,10 +63,70 @@ std::string RandomHiddenName() {
 
 constexpr int kNameAttempts = 100;
 
+// The number N when `path` is one of this process's own /proc/self/fd/N
+// (/dev/stdout, /dev/fd/N) and leads to the socket `st`; otherwise -1.
+int OwnDescriptorBehind(const std::string& path, const struct stat& st) {
+  if (!S_ISSOCK(st.st_mode)) return -1;
+  const std::string name = SplitPath(path).second;
+  if (name.empty() || name.size() > 9 ||
+      name.find_first_not_of("0123456789") != std::string::npos) {
+    return -1;
+  }
+  const int fd = std::stoi(name);
+  struct stat open {};
+  if (::fstat(fd, &open) != 0 || open.st_dev != st.st_dev || open.st_ino != st.st_ino) return -1;
+  return fd;
+}
+
 std::string WriteFailed(const std::string& noun, const std::string& shown) {
   // TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die Archivdatei", %2 its quoted
   // name.
   return Format(Tr("%1 %2 kann nicht geschrieben werden"), {Tr(noun.c_str()), Quoted(shown)});
+}
+
+// A stream at the archive path, opened for writing: a FIFO, a character
+// device, or a pipe or socket behind /proc/self/fd/N.
+FileHandle OpenStream(const std::string& target, const struct stat& st, const std::string& shown,
+                      const char* noun) {
+  struct stat folder {};
+  if (S_ISFIFO(st.st_mode) && ::stat(SplitPath(target).first.c_str(), &folder) == 0 &&
+      PlantedByAnother(folder, st)) {
+    throw Error(Format(
+        // TRANSLATORS: %1 is "Die Archivdatei", %2 its quoted name.
+        Tr("%1 %2 ist eine FIFO, die einem anderen Benutzer gehört und in einem Ordner mit "
+           "Sticky-Bit liegt, in den alle schreiben dürfen; dorthin wird kein Archiv geschrieben."),
+        {Tr(noun), Quoted(shown)}));
+  }
+  // A socket cannot be opened again by its path, only taken over.
+  const int own = OwnDescriptorBehind(target, st);
+  FileHandle stream(own >= 0 ? ::fcntl(own, F_DUPFD_CLOEXEC, 3)
+                             : ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!stream.valid()) {
+    // TRANSLATORS: %1 is "Die Archivdatei", %2 its quoted name.
+    ThrowSystemError(Format(Tr("%1 %2 kann nicht geöffnet werden"), {Tr(noun), Quoted(shown)}),
+                     errno);
+  }
+  if (::isatty(stream.get()) == 1) {
+    throw TerminalArchiveError(Format(
+        // TRANSLATORS: %1 is the path given as the archive.
+        Tr("Ein Archiv wird nicht auf ein Terminal geschrieben; »%1« ist ein Terminal."), {shown}));
+  }
+  return stream;
+}
+
+// A replaced file gives the new one its owner, who could then read and
+// change it: another user's file in a shared folder (the kernel's
+// fs.protected_regular) is left as it is.
+void RefusePlantedFile(int dir, const struct stat& old, const std::string& noun,
+                       const std::string& shown) {
+  struct stat folder {};
+  if (::fstatat(dir, ".", &folder, 0) != 0 || !PlantedByAnother(folder, old)) return;
+  throw Error(Format(
+      // TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die Archivdatei", %2 its quoted
+      // name.
+      Tr("%1 %2 wird nicht ersetzt: Sie gehört einem anderen Benutzer und liegt in einem Ordner "
+         "mit Sticky-Bit, in den alle schreiben dürfen."),
+      {Tr(noun.c_str()), Quoted(shown)}));
 }
 
 }  // namespace
@@ -121,14 +182,9 @@ std::unique_ptr<OutputFile> OutputFile::ForArchive(const std::string& path) {
   const std::string target = FollowLinks(path);
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-      FileHandle stream(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-      if (!stream.valid()) {
-        // TRANSLATORS: %1 is "Die Archivdatei", %2 its quoted name.
-        ThrowSystemError(Format(Tr("%1 %2 kann nicht geöffnet werden"), {Tr(noun), Quoted(shown)}),
-                         errno);
-      }
-      return std::unique_ptr<OutputFile>(new OutputFile(std::move(stream), shown, noun));
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || OwnDescriptorBehind(target, st) >= 0) {
+      return std::unique_ptr<OutputFile>(
+          new OutputFile(OpenStream(target, st, shown, noun), shown, noun));
     }
     if (S_ISSOCK(st.st_mode) || S_ISBLK(st.st_mode)) {
       throw Error(
@@ -212,6 +268,7 @@ void OutputFile::InspectExisting() {
     throw Error(Format(Tr("%1 %2 ist schreibgeschützt und kann nicht ersetzt werden."),
                        {Tr(noun_.c_str()), Quoted(shown_)}));
   }
+  if (S_ISREG(old.st_mode)) RefusePlantedFile(dir_->fd(), old, noun_, shown_);
   existed_ = true;
   if (S_ISREG(old.st_mode)) {
     FileRights rights;

@@ -7,12 +7,19 @@
 #include <string>
 
 #include "platform/files/directory.h"
+#include "platform/files/error.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/file_rights.h"
 #include "platform/files/translate.h"
 #include "platform/files/write_back.h"
 
 namespace ordnerpack {
+
+// The archive path names a terminal, where nobody wants an archive's bytes.
+class TerminalArchiveError : public Error {
+ public:
+  using Error::Error;
+};
 
 // Where bytes go, all or error: every Write puts out all its bytes or throws
 // an Error whose message names the file.
@@ -53,8 +60,11 @@ class OutputFile {
   // The archive at `path`: a link is followed to the file it names, unless
   // another user planted it in a sticky folder everybody may write to; a
   // regular file or nothing is written as a new file beside it; a FIFO or a
-  // character device is written in place; a socket, a block device, a folder
-  // and a read-only file are refused.
+  // character device is written in place, and so is a pipe or a socket
+  // reached through /dev/stdout or /proc/self/fd/N; a terminal
+  // (TerminalArchiveError), another socket, a block device, a folder, a
+  // read-only file and another user's file or FIFO in a sticky folder
+  // everybody may write to are refused.
   static std::unique_ptr<OutputFile> ForArchive(const std::string& path);
   static std::unique_ptr<OutputFile> StandardOutput(std::string shown);
   // Refused when standard output is a terminal.

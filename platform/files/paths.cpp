@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/paths.h"
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
+#include "platform/files/shared_folder.h"
 #include "platform/files/translate.h"
 
 namespace ordnerpack {
@@ -28,20 +31,13 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 
 namespace {
 
-// The kernel's rule for links in shared folders (fs.protected_symlinks): in
-// a sticky folder that everybody may write to (/tmp), a link is followed
-// only when it belongs to the caller or to the folder's owner, so that a
-// link planted by another user cannot redirect a write.
-void RefuseLinkPlantedByAnother(const std::string& link, const struct stat& link_stat) {
-  struct stat folder {};
-  if (::stat(SplitPath(link).first.c_str(), &folder) != 0) return;
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  if (!shared || link_stat.st_uid == ::geteuid() || link_stat.st_uid == folder.st_uid) return;
-  throw Error(Format(
-      // TRANSLATORS: %1 is the quoted path of a symbolic link.
-      Tr("Der Verknüpfung %1 wird nicht gefolgt: Sie gehört einem anderen Benutzer und liegt in "
-         "einem Ordner mit Sticky-Bit, in den alle schreiben dürfen."),
-      {Quoted(DisplayName(link))}));
+// The links in /proc/<pid>/fd (which /dev/stdout and /dev/fd/N lead to)
+// stand for an open file itself; for a pipe or a socket their text is no
+// path ("pipe:[4711]"), and only the kernel can follow them.
+bool IsLinkToPathlessFile(const std::string& link, const std::string& text) {
+  struct statfs fs {};
+  return !text.empty() && text[0] != '/' && ::statfs(SplitPath(link).first.c_str(), &fs) == 0 &&
+         fs.f_type == PROC_SUPER_MAGIC;
 }
 
 }  // namespace
@@ -52,11 +48,17 @@ std::string FollowLinks(const std::string& path) {
   for (int hop = 0; hop < kMaxLinks; ++hop) {
     struct stat st {};
     if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-    RefuseLinkPlantedByAnother(current, st);
+    // The kernel's rule for links in shared folders, so that a link planted
+    // by another user cannot redirect the write.
+    struct stat folder {};
+    if (::stat(SplitPath(current).first.c_str(), &folder) == 0) {
+      RefusePlantedLink(current, folder, st);
+    }
     std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
     if (length < 0) return current;
     const std::string link(target.data(), static_cast<std::size_t>(length));
+    if (IsLinkToPathlessFile(current, link)) return current;
     if (!link.empty() && link[0] == '/') {
       current = link;
     } else {

@@ -18,7 +18,9 @@ std::pair<std::string, std::string> SplitPath(const std::string& path);
 // is not a link, or nothing: a dangling link yields the path it points to.
 // Throws Error after too many links, and for a link that another user
 // planted in a sticky folder everybody may write to, as the kernel refuses
-// to follow it (fs.protected_symlinks).
+// to follow it (fs.protected_symlinks). A link in /proc to an open pipe or
+// socket (as /dev/stdout may be) is returned as it is: its text names no
+// path, and opening it reaches the pipe.
 std::string FollowLinks(const std::string& path);
 
 }  // namespace ordnerpack
