@@ -178,8 +178,10 @@ TEST_F(CliKeepCountTest, ADestinationWithoutSearchPermissionFailsTheRunWithEvery
     const ChildEnd end = WaitChild(StartChild(args, as_nobody));
     EXPECT_EQ(end.exit_code, 1);
     EXPECT_EQ(ReadFile(io_ / "out"), "");
-    EXPECT_EQ(ReadFile(io_ / "err"), "ordnerpack-cli: Die Datei »" + dest +
-                                         "/a« kann nicht angelegt werden: Zugriff verweigert.\n");
+    // The folder is opened before any entry is looked up in it, and that
+    // already fails: the same message whatever the option.
+    EXPECT_EQ(ReadFile(io_ / "err"), "ordnerpack-cli: Der Zielordner »" + dest +
+                                         "« kann nicht geöffnet werden: Zugriff verweigert.\n");
   }
   EXPECT_EQ(FolderNames(dest), Names{});
 }
