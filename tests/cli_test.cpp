@@ -160,6 +160,35 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
   }
 }
 
+// The words a shell made of an unquoted mask are found right after the
+// mask's value in every way of giving it; the last mask counts, and an
+// option or "--" ends them.
+TEST_F(CliTest, TheRestOfAnExpandedMaskIsNamedWhereverTheMaskStands) {
+  const std::string hint =
+      " Die Shell hat wohl die Maske zu Dateinamen erweitert: Setzen Sie sie in "
+      "Anführungszeichen, etwa -m '*.txt'.";
+  const auto too_many = [](const std::string& named) {
+    return "»pack« erwartet ORDNER und ARCHIV; zu viele Angaben: " + named + ".";
+  };
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"pack", "-qm", "a.txt", "b.txt", source_, archive_}, too_many("»b.txt«") + hint},
+      {{"pack", "-ma.txt", "b.txt", "c.txt", source_, archive_},
+       too_many("»b.txt«, »c.txt«") + hint},
+      {{"pack", "--mask=a.txt", "b.txt", source_, archive_}, too_many("»b.txt«") + hint},
+      {{"pack", "-m", "*.doc", "-m", "a.txt", "b.txt", source_, archive_},
+       too_many("»b.txt«") + hint},
+      {{"pack", "-m", "a.txt", "-q", "b.txt", source_, archive_}, too_many("»" + archive_ + "«")},
+      {{"pack", "-m", "a.txt", "--", "b.txt", source_, archive_}, too_many("»" + archive_ + "«")},
+      {{"pack", "-m", "a.txt", "b.txt", source_, "-"}, too_many("»b.txt«") + hint},
+  };
+  for (const auto& [args, problem] : cases) {
+    SCOPED_TRACE(problem);
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "ordnerpack-cli: " + problem + "\n" + kUsageLines);
+  }
+}
+
 TEST_F(CliTest, HelpStartsWithTheWaysToCallTheProgram) {
   const CliRun help = Cli({"--help"});
   EXPECT_EQ(help.status, 0);
