@@ -44,13 +44,6 @@ OpenedArchive StandardArchiveInput() {
   return {std::move(in), std::move(shown)};
 }
 
-// "Die Archivdatei »a.dat« kann nicht gelesen werden"
-std::string ReadFailed(const std::string& shown) {
-  // TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die
-  // Archivdatei", %2 its quoted name.
-  return Format(Tr("%1 %2 kann nicht gelesen werden"), {Tr(kArchiveNoun), Quoted(shown)});
-}
-
 // A FIFO (`<(…)`, mkfifo) or a character device named as ARCHIV is read as
 // a stream, as "-" is; a terminal stays refused. A missing path and a folder
 // are named as such.
@@ -81,7 +74,12 @@ OpenedArchive OpenArchive(const std::string& path) {
     case ArchiveKind::kUnreachable:
       break;
   }
-  ThrowSystemError(ReadFailed(shown), archive.error);
+  // What cannot be looked at is told with the system's reason.
+  ThrowSystemError(
+      // TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die Archivdatei", %2 its
+      // quoted name.
+      Format(Tr("%1 %2 kann nicht gelesen werden"), {Tr(kArchiveNoun), Quoted(shown)}),
+      archive.error);
 }
 
 // Each operand no entry matched, as an error line; whether there was one.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/support/child.h"
 #include "tests/support/engine_fixture.h"
@@ -87,10 +88,16 @@ TEST_F(CliTest, FailuresExitWithOneAndAGermanMessage) {
   const std::string damaged = tmp_ / "kaputt.dat";
   WriteFile(damaged, ArchiveBytes({{"a", "abc"}}).substr(0, 9));
   const std::string nowhere = tmp_ / "nirgends";
+  const std::string loop = tmp_ / "schleife.dat";
+  std::filesystem::create_symlink(loop, loop);
   const Case cases[] = {
       {"missing archive",
        {"unpack", tmp_ / "fehlt.dat", dest_},
        "Das Archiv »" + tmp_ / "fehlt.dat" + "« existiert nicht!\n"},
+      {"archive behind a loop of links",
+       {"list", loop},
+       "Die Archivdatei »" + loop +
+           "« kann nicht gelesen werden: Zu viele Ebenen symbolischer Verknüpfungen.\n"},
       {"missing destination",
        {"unpack", damaged, nowhere},
        "Der Zielordner »" + nowhere + "« existiert nicht.\n"},
