@@ -167,6 +167,19 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
   }
 }
 
+// Options after the command count also where the environment asks the C
+// library for strict POSIX order, which would end the options at "pack".
+TEST_F(CliTest, OptionsAfterTheCommandCountUnderPosixlyCorrect) {
+  WriteFile(source_ + "/a.txt", "abc");
+  WriteFile(source_ + "/b.doc", "xyz");
+  ::setenv("POSIXLY_CORRECT", "1", 1);
+  const CliRun run = Cli({"pack", "-q", "--mask", "*.txt", source_, archive_});
+  ::unsetenv("POSIXLY_CORRECT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFile(archive_), ArchiveBytes({{"a.txt", "abc"}}));
+}
+
 // The words a shell made of an unquoted mask are found right after the
 // mask's value in every way of giving it; the last mask counts, and an
 // option or "--" ends them.
