@@ -19,7 +19,10 @@ class OutputFile;
 std::int32_t SaveFilesToArchiv(const std::string& sPath, const std::string& sArchiv,
                                const std::string& sPattern, Progress& progress);
 
-// The same into an archive that is already open (standard output).
+// The same into an archive that is already open (standard output). The
+// archive is committed here once it is complete (for a stream: closed, a late
+// write error reported); on a failure it is left uncommitted. The caller does
+// not commit it again.
 std::int32_t SaveFilesToOutput(const std::string& sPath, OutputFile& archive,
                                const std::string& sPattern, Progress& progress);
 

@@ -9,7 +9,6 @@
 #include "platform/files/codepage.h"
 #include "platform/files/directory.h"
 #include "platform/files/error.h"
-#include "platform/files/file_handle.h"
 #include "platform/files/input_file.h"
 #include "platform/files/ordered_files.h"
 #include "platform/files/output_file.h"
@@ -54,12 +53,11 @@ std::int32_t ExtractFilesFromArchiv(const std::string& sArchiv, const std::strin
 
 ExtractResult ExtractFilesFromArchiv(const std::string& sArchiv, const std::string& sDestDir,
                                      const ExtractOptions& options, Progress& progress) {
-  if (!IsPlainFile(sArchiv)) throw ArchiveMissingError();
-  const std::string shown = DisplayName(sArchiv);
-  // TRANSLATORS: the start of messages about the archive file, as in "Die Archivdatei »a.dat«
-  // kann nicht gelesen werden".
-  InputFile archive = InputFile::OpenPlain(sArchiv, TrNoop("Die Archivdatei"));
-  return ExtractFilesFromInput(archive, shown, sDestDir, options, progress);
+  // Only a plain file is read here: whatever else is at the path, the one
+  // message is that the archive does not exist.
+  ArchiveInput archive = InputFile::ForArchive(sArchiv, ArchiveStreams::kRefuse);
+  if (archive.kind != ArchiveKind::kPlainFile) throw ArchiveMissingError();
+  return ExtractFilesFromInput(*archive.file, DisplayName(sArchiv), sDestDir, options, progress);
 }
 
 std::int32_t ExtractFilesFromInput(InputFile& archive, const std::string& shown,

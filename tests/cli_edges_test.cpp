@@ -6,10 +6,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +21,7 @@
 #include "tests/support/child.h"
 #include "tests/support/cli_fixture.h"
 #include "tests/support/other_user.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace ordnerpack {
@@ -34,21 +33,12 @@ using testing::ChildOptions;
 using testing::CliRun;
 using testing::Exists;
 using testing::FolderNames;
+using testing::MakeSocketFile;
 using testing::ReadFile;
 using testing::WriteFile;
 using Names = std::vector<std::string>;
 
 using CliEdgesTest = testing::CliFixture;
-
-// A Unix socket bound at `path`: a file that is neither regular nor a stream.
-void MakeSocketFile(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
-  ::close(fd);
-}
 
 // Names the packer or unpacker leaves behind when it does not clean up.
 Names Debris(const std::string& folder) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/support/child.h"
 #include "tests/support/engine_fixture.h"
@@ -87,10 +88,16 @@ TEST_F(CliTest, FailuresExitWithOneAndAGermanMessage) {
   const std::string damaged = tmp_ / "kaputt.dat";
   WriteFile(damaged, ArchiveBytes({{"a", "abc"}}).substr(0, 9));
   const std::string nowhere = tmp_ / "nirgends";
+  const std::string loop = tmp_ / "schleife.dat";
+  std::filesystem::create_symlink(loop, loop);
   const Case cases[] = {
       {"missing archive",
        {"unpack", tmp_ / "fehlt.dat", dest_},
        "Das Archiv »" + tmp_ / "fehlt.dat" + "« existiert nicht!\n"},
+      {"archive behind a loop of links",
+       {"list", loop},
+       "Die Archivdatei »" + loop +
+           "« kann nicht gelesen werden: Zu viele Ebenen symbolischer Verknüpfungen.\n"},
       {"missing destination",
        {"unpack", damaged, nowhere},
        "Der Zielordner »" + nowhere + "« existiert nicht.\n"},
@@ -156,6 +163,48 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
     const CliRun run = Cli(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "ordnerpack-cli: " + problem + "\n" + kUsageLines);
+  }
+}
+
+// Options after the command count also where the environment asks the C
+// library for strict POSIX order, which would end the options at "pack".
+TEST_F(CliTest, OptionsAfterTheCommandCountUnderPosixlyCorrect) {
+  WriteFile(source_ + "/a.txt", "abc");
+  WriteFile(source_ + "/b.doc", "xyz");
+  ::setenv("POSIXLY_CORRECT", "1", 1);
+  const CliRun run = Cli({"pack", "-q", "--mask", "*.txt", source_, archive_});
+  ::unsetenv("POSIXLY_CORRECT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFile(archive_), ArchiveBytes({{"a.txt", "abc"}}));
+}
+
+// The words a shell made of an unquoted mask are found right after the
+// mask's value in every way of giving it; the last mask counts, and an
+// option or "--" ends them.
+TEST_F(CliTest, TheRestOfAnExpandedMaskIsNamedWhereverTheMaskStands) {
+  const std::string hint =
+      " Die Shell hat wohl die Maske zu Dateinamen erweitert: Setzen Sie sie in "
+      "Anführungszeichen, etwa -m '*.txt'.";
+  const auto too_many = [](const std::string& named) {
+    return "»pack« erwartet ORDNER und ARCHIV; zu viele Angaben: " + named + ".";
+  };
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"pack", "-qm", "a.txt", "b.txt", source_, archive_}, too_many("»b.txt«") + hint},
+      {{"pack", "-ma.txt", "b.txt", "c.txt", source_, archive_},
+       too_many("»b.txt«, »c.txt«") + hint},
+      {{"pack", "--mask=a.txt", "b.txt", source_, archive_}, too_many("»b.txt«") + hint},
+      {{"pack", "-m", "*.doc", "-m", "a.txt", "b.txt", source_, archive_},
+       too_many("»b.txt«") + hint},
+      {{"pack", "-m", "a.txt", "-q", "b.txt", source_, archive_}, too_many("»" + archive_ + "«")},
+      {{"pack", "-m", "a.txt", "--", "b.txt", source_, archive_}, too_many("»" + archive_ + "«")},
+      {{"pack", "-m", "a.txt", "b.txt", source_, "-"}, too_many("»b.txt«") + hint},
+  };
+  for (const auto& [args, problem] : cases) {
+    SCOPED_TRACE(problem);
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "ordnerpack-cli: " + problem + "\n" + kUsageLines);
   }
 }

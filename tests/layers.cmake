@@ -11,7 +11,7 @@ set(posix_header
 # ::_exit); the bare names are those that are POSIX alone.
 set(posix_call
     "(^|[^A-Za-z0-9_:.>])(::[a-z_][a-z0-9_]*|_exit|fork|vfork|execl[ep]*|execv[ep]*|isatty|getpid|kill|sigaction|sigprocmask|pipe2?|dup2?|fsync|sync_file_range)[ \t]*[(]")
-set(descriptor_call "fd[(][)]")
+set(descriptor_call "fd[ \t]*[(][ \t]*[)]")
 
 # rule(<folder> <which files> <INCLUDE or CODE> <regex> <what it forbids>)
 # Which files: ALL of the folder, or REACHED_FROM_<folder>: its headers that
@@ -36,6 +36,8 @@ rule(window ALL INCLUDE "${posix_header}" "a POSIX header")
 rule(window ALL CODE "${posix_call}" "a POSIX call")
 rule(window ALL INCLUDE "^\"cli/" "the CLI")
 rule(cli ALL INCLUDE "${qt_header}" "Qt")
+rule(cli ALL INCLUDE "${posix_header}" "a POSIX header")
+rule(cli ALL CODE "${posix_call}" "a POSIX call")
 rule(cli ALL INCLUDE "^\"(window|platform/ui)/" "the window or the window services")
 
 # The lines of `file` as a list, safe from CMake's list syntax.

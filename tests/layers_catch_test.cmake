@@ -46,6 +46,7 @@ plant(archive/a.cpp [[#include <sys/stat.h>]] "archive/ uses a POSIX header")
 plant(archive/a.cpp [[#include "window/form1.h"]] "archive/ uses the window")
 plant(archive/a.cpp [[#include "platform/ui/user_dialogs.h"]] "archive/ uses the window")
 plant(archive/a.cpp [[  write_back_(out.fd(), true);]] "archive/ uses a file descriptor")
+plant(archive/a.cpp [[  if (::isatty(in.fd ()) == 1) {]] "archive/ uses a file descriptor")
 plant(platform/files/a.cpp [[#include <QFile>]] "platform/files/ uses Qt")
 plant(platform/files/a.cpp [[#include "archive/format.h"]] "platform/files/ uses the engine")
 plant(platform/files/a.cpp [[#include "window/form1.h"]] "platform/files/ uses the engine")
@@ -64,9 +65,15 @@ plant(window/a.cpp [[  if (::isatty(1)) return;]] "window/ uses a POSIX call")
 plant(window/a.cpp [[  _exit(1);]] "window/ uses a POSIX call")
 plant(cli/a.cpp [[#include <QCoreApplication>]] "cli/ uses Qt")
 plant(cli/a.cpp [[#include "window/form1.h"]] "cli/ uses the window")
+plant(cli/a.cpp [[#include <unistd.h>]] "cli/ uses a POSIX header")
+plant(cli/a.h [[#include <sys/stat.h>]] "cli/ uses a POSIX header")
+plant(cli/a.cpp [[#include <signal.h>]] "cli/ uses a POSIX header")
+plant(cli/a.cpp [[  if (::isatty(STDERR_FILENO) == 1) return;]] "cli/ uses a POSIX call")
+plant(cli/a.cpp [[  return ::stat(path.c_str(), &st) == 0;]] "cli/ uses a POSIX call")
 
 # Allowed: the engine on its file services, POSIX in their sources, the
-# window's own calls and the C++ library's _Exit.
+# window's own calls, the C++ library's _Exit, and the CLI on the C library's
+# option parser and the C++ library's streams.
 plant(archive/a.cpp [[#include "platform/files/output_file.h"]] "")
 plant(platform/files/a.cpp [[#include <fcntl.h>]] "")
 plant(platform/files/a.h [[#include <signal.h>]] "" platform/files/a.cpp
@@ -75,6 +82,8 @@ plant(platform/ui/a.cpp [[#include "platform/files/codepage.h"]] "")
 plant(window/a.cpp [[  std::_Exit(kFailed);]] "")
 plant(window/a.cpp [[  QApplication::exec(); close(); file.open(); // ::_exit(1)]] "")
 plant(window/a.cpp [[#include "archive/pack.h"]] "")
+plant(cli/a.cpp [[#include <getopt.h>]] "")
+plant(cli/a.cpp [[  std::fprintf(stderr, "%s\n", ordnerpack::Tr(text));]] "")
 
 if(failures)
   list(JOIN failures "\n" text)

@@ -13,13 +13,16 @@
 #include <optional>
 #include <random>
 
+#include "platform/files/directory.h"
 #include "platform/files/error.h"
+#include "platform/files/output_file.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/file_size_limit.h"
 
 namespace ordnerpack {
 namespace {
 
+using testing::ArchiveBytes;
 using testing::Entry;
 using testing::ErrorOf;
 using testing::FileSizeLimit;
@@ -322,6 +325,26 @@ TEST_F(PackTest, AStopRequestWithNoOlderArchiveLeavesNoArchive) {
   EXPECT_THROW(Pack(), CancelledError);
   EXPECT_EQ(progress_.reports.size(), 1u);
   EXPECT_EQ(FolderNames(tmp_.path()), (Names{"quelle", "ziel"}));
+}
+
+// An archive handed over open is put under its name by the pack itself once
+// it is complete, and not at all when the pack fails: its caller commits
+// nothing.
+TEST_F(PackTest, AnArchiveHandedOverOpenIsCommittedByThePack) {
+  WriteFile(source_ + "/a.txt", "abc");
+  const Directory folder = Directory::Open(tmp_.path());
+  {
+    OutputFile out(folder, "archiv.dat", archive_, OutputFile::IfTaken::kReplace,
+                   "Die Archivdatei");
+    EXPECT_EQ(SaveFilesToOutput(source_, out, "*.*", progress_), 1);
+    EXPECT_EQ(ReadFile(archive_), ArchiveBytes({{"a.txt", "abc"}}));
+  }
+  {
+    OutputFile out(folder, "neu.dat", tmp_ / "neu.dat", OutputFile::IfTaken::kReplace,
+                   "Die Archivdatei");
+    EXPECT_NE(ErrorOf([&] { SaveFilesToOutput(tmp_ / "fehlt", out, "*.*", progress_); }), "");
+  }
+  EXPECT_EQ(FolderNames(tmp_.path()), (Names{"archiv.dat", "quelle", "ziel"}));
 }
 
 TEST_F(PackTest, ClearErrorsForBadFoldersAndArchivePaths) {

@@ -32,14 +32,9 @@ int FileHandle::CloseReportingErrno() {
   return 0;
 }
 
-bool IsPlainFile(const std::string& path) {
+bool IsPipe(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool IsStream(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 bool IsRegularFileOrNothing(const std::string& path) {

@@ -39,11 +39,9 @@ struct FileId {
   }
 };
 
-// True when `path` names a regular file or a link to one.
-bool IsPlainFile(const std::string& path);
-
-// True when `path` names a FIFO or a character device, or a link to one.
-bool IsStream(const std::string& path);
+// True when `path` names a FIFO or a socket, or a link to one: what is
+// written there goes to another program.
+bool IsPipe(const std::string& path);
 
 // True when `path` itself (not followed) is a regular file or nothing at all;
 // false for a link, a FIFO, a device, a folder, or what cannot be looked at.

@@ -85,6 +85,31 @@ InputFile InputFile::StandardInput(std::string shown, const char* noun) {
   return file;
 }
 
+ArchiveInput InputFile::ForArchive(const std::string& path, ArchiveStreams streams) {
+  // TRANSLATORS: the start of messages about the archive file, as in "Die Archivdatei »a.dat«
+  // kann nicht gelesen werden".
+  const char* noun = TrNoop("Die Archivdatei");
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return {ArchiveKind::kMissing, std::nullopt};
+    return {ArchiveKind::kUnreachable, std::nullopt, err};
+  }
+  if (S_ISREG(st.st_mode)) return {ArchiveKind::kPlainFile, OpenPlain(path, noun)};
+  if (S_ISDIR(st.st_mode)) return {ArchiveKind::kFolder, std::nullopt};
+  if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+    if (streams == ArchiveStreams::kRefuse) return {ArchiveKind::kStream, std::nullopt};
+    InputFile stream = OpenStream(path, noun);
+    if (stream.IsTerminal()) return {ArchiveKind::kTerminal, std::nullopt};
+    return {ArchiveKind::kStream, std::move(stream)};
+  }
+  // A socket cannot be opened for reading, and a block device holds no
+  // archive file.
+  return {ArchiveKind::kNoFile, std::nullopt};
+}
+
+bool InputFile::IsTerminal() const { return ::isatty(fd()) == 1; }
+
 std::size_t InputFile::Read(char* data, std::size_t size, std::size_t at_least) {
   int error = 0;
   const std::size_t got =

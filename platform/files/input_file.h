@@ -13,6 +13,22 @@ namespace ordnerpack {
 
 class OutputFile;
 
+// What is at the path given as an archive to read, told by one look at it.
+enum class ArchiveKind {
+  kPlainFile,    // a regular file, or a link to one
+  kStream,       // a FIFO or a character device that is no terminal
+  kTerminal,     // a terminal: nobody types an archive, and waiting would look like a hang
+  kMissing,      // nothing, or a path through something that is no folder
+  kFolder,       // a folder
+  kNoFile,       // a socket or a block device: it cannot be read as an archive file
+  kUnreachable,  // the path cannot be looked at (no search permission, a loop of links)
+};
+
+// Whether a FIFO or a character device at an archive's path is opened.
+enum class ArchiveStreams { kRead, kRefuse };
+
+struct ArchiveInput;
+
 // Called between blocks of a long copy; may throw to stop the copy.
 using BlockHook = std::function<void()>;
 
@@ -29,11 +45,15 @@ class InputFile {
   // `shown` is the file's path for messages.
   static InputFile OpenPlain(const Directory& folder, const std::string& name, std::string shown,
                              const char* noun);
-  // A FIFO or a character device named by `path`, read as a stream; waits
-  // for a writer as a FIFO does.
-  static InputFile OpenStream(const std::string& path, const char* noun);
   // Standard input, whatever it is.
   static InputFile StandardInput(std::string shown, const char* noun);
+  // The archive at `path`, the reading twin of OutputFile::ForArchive: one
+  // look decides what is there. A plain file is opened; a FIFO or a
+  // character device is opened as a stream when `streams` says so (waiting
+  // for a writer as a FIFO does), and then told as a terminal if it is one;
+  // everything else is only told. The front end words what it is told.
+  // Messages about the file begin with "Die Archivdatei".
+  static ArchiveInput ForArchive(const std::string& path, ArchiveStreams streams);
 
   // The size at opening; none for a stream.
   std::optional<std::int64_t> size() const { return size_; }
@@ -51,11 +71,16 @@ class InputFile {
   // after each block but the last; a file that ends sooner is an Error.
   void CopyTo(OutputFile& out, std::int64_t length, const BlockHook& between_blocks);
 
-  int fd() const { return handle_.get(); }
   std::int64_t position() const { return position_; }
+  // Whether the file is a terminal.
+  bool IsTerminal() const;
 
  private:
   InputFile(FileHandle handle, std::string shown, const char* noun);
+  // A FIFO or a character device named by `path`, read as a stream; waits
+  // for a writer as a FIFO does.
+  static InputFile OpenStream(const std::string& path, const char* noun);
+  int fd() const { return handle_.get(); }
 
   FileHandle handle_;
   std::string shown_;  // as given; escaped when a message is built
@@ -63,6 +88,15 @@ class InputFile {
   std::optional<std::int64_t> size_;
   std::optional<FileId> id_;
   std::int64_t position_ = 0;
+};
+
+// What InputFile::ForArchive found at the path, and the file it opened.
+struct ArchiveInput {
+  ArchiveKind kind;
+  // Open for a plain file, and for a stream when streams are read.
+  std::optional<InputFile> file;
+  // For kUnreachable: the system's error number, for the message.
+  int error = 0;
 };
 
 }  // namespace ordnerpack

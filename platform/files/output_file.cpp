@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <random>
 
@@ -217,8 +218,6 @@ std::unique_ptr<OutputFile> OutputFile::StandardOutput(std::string shown) {
   return std::unique_ptr<OutputFile>(new OutputFile(FileHandle(fd), std::move(shown), noun));
 }
 
-bool OutputFile::StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
-
 void OutputFile::ThrowCreateFailed(int errnum) const {
   ThrowSystemError(
       // TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die Archivdatei", %2 its
@@ -293,41 +292,37 @@ void OutputFile::ThrowRightsFailed(int errnum) const {
       errnum);
 }
 
-void OutputFile::CreateNamed(unsigned mode) {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+int OutputFile::TakeHiddenName(const std::function<bool(const char*)>& take) {
+  int err = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && err == EEXIST; ++attempt) {
     const std::string name = RandomHiddenName();
     temp_slot_ = RegisterTemporaryFile(dir_->fd(), name.c_str());
-    const int fd = ::openat(dir_->fd(), name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd >= 0) {
-      handle_ = FileHandle(fd);
+    if (take(name.c_str())) {
       temp_name_ = name;
-      return;
+      return 0;
     }
-    const int err = errno;
+    err = errno;
     ForgetTemporaryFile(temp_slot_);
     temp_slot_ = -1;
-    errno = err;
-    if (errno != EEXIST) break;
   }
-  ThrowCreateFailed(errno);
+  return err;
+}
+
+void OutputFile::CreateNamed(unsigned mode) {
+  const int err = TakeHiddenName([this, mode](const char* name) {
+    const int fd =
+        ::openat(dir_->fd(), name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) return false;
+    handle_ = FileHandle(fd);
+    return true;
+  });
+  if (err != 0) ThrowCreateFailed(err);
 }
 
 void OutputFile::LinkUnderHiddenName() {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = RandomHiddenName();
-    temp_slot_ = RegisterTemporaryFile(dir_->fd(), name.c_str());
-    if (LinkUnnamed(handle_.get(), dir_->fd(), name.c_str())) {
-      temp_name_ = name;
-      return;
-    }
-    const int err = errno;
-    ForgetTemporaryFile(temp_slot_);
-    temp_slot_ = -1;
-    errno = err;
-    if (errno != EEXIST) break;
-  }
-  ThrowWriteFailed(errno);
+  const int err = TakeHiddenName(
+      [this](const char* name) { return LinkUnnamed(handle_.get(), dir_->fd(), name); });
+  if (err != 0) ThrowWriteFailed(err);
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {

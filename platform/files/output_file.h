@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,8 +68,6 @@ class OutputFile {
   // everybody may write to are refused.
   static std::unique_ptr<OutputFile> ForArchive(const std::string& path);
   static std::unique_ptr<OutputFile> StandardOutput(std::string shown);
-  // Refused when standard output is a terminal.
-  static bool StandardOutputIsTerminal();
 
   void Write(const char* data, std::size_t size);
   // Puts the file under its name (or, for a stream, closes it).
@@ -99,6 +98,11 @@ class OutputFile {
   void InspectExisting();
   void TakeOverOld();
   [[noreturn]] void ThrowRightsFailed(int errnum) const;
+  // Puts the file under a fresh hidden name: `take` tries one name and says
+  // whether it took it; a name taken already (EEXIST) is tried again with
+  // another, a limited number of times. Returns 0, or the errno of the last
+  // try. The name is registered for removal by a second stop signal first.
+  int TakeHiddenName(const std::function<bool(const char*)>& take);
   void CreateNamed(unsigned mode);
   void LinkUnderHiddenName();
   void CommitWithoutReplacing();

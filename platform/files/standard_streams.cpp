@@ -2,6 +2,7 @@
 #include "platform/files/standard_streams.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,5 +36,19 @@ void TakeClosedStandardDescriptors() {
 }
 
 bool StandardStreamWasClosed(int fd) { return fd >= 0 && fd <= 2 && g_closed[fd]; }
+
+bool StandardStreamIsTerminal(StandardStream stream) { return ::isatty(stream) == 1; }
+
+bool StandardStreamIsPipe(StandardStream stream) {
+  struct stat st {};
+  return ::fstat(stream, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+bool PathIsStandardStream(const std::string& path, StandardStream stream) {
+  struct stat st {};
+  struct stat on {};
+  return ::stat(path.c_str(), &st) == 0 && ::fstat(stream, &on) == 0 && st.st_dev == on.st_dev &&
+         st.st_ino == on.st_ino;
+}
 
 }  // namespace ordnerpack

@@ -5,12 +5,26 @@
 // write into it), and every use of the closed stream fails.
 #pragma once
 
+#include <string>
+
 namespace ordnerpack {
+
+// The three standard streams, by their descriptor numbers.
+enum StandardStream : int { kStandardInput = 0, kStandardOutput = 1, kStandardError = 2 };
 
 // Call first in main, before anything opens a descriptor.
 void TakeClosedStandardDescriptors();
 
 // Whether descriptor `fd` (0, 1 or 2) was closed when the program started.
 bool StandardStreamWasClosed(int fd);
+
+// Whether the stream is a terminal.
+bool StandardStreamIsTerminal(StandardStream stream);
+// Whether the stream is a pipe (a FIFO or a socket): another program is at
+// its other end.
+bool StandardStreamIsPipe(StandardStream stream);
+// Whether `path` leads to the file the stream is on (/dev/stdout, the FIFO
+// it is on).
+bool PathIsStandardStream(const std::string& path, StandardStream stream);
 
 }  // namespace ordnerpack
