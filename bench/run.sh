@@ -46,6 +46,7 @@ wants_any() {
 }
 
 load_pids=()
+hyperfine_pid=""
 # Ends the busy loops of the load rows.
 stop_load() {
   [ "${#load_pids[@]}" -eq 0 ] && return 0
@@ -53,7 +54,7 @@ stop_load() {
   wait "${load_pids[@]}" 2>/dev/null || true
   load_pids=()
 }
-trap 'stop_load; rm -rf "$WORK"' EXIT
+trap '[ -z "$hyperfine_pid" ] || kill "$hyperfine_pid" 2>/dev/null; stop_load; rm -rf "$WORK"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
@@ -94,8 +95,13 @@ run_cases() {
     rm -f "$WORK/$name.$label.cpu"
     args+=(-n "$label" "$BIN/cpu-time $WORK/$name.$label.cpu ${c#*=}")
   done
+  # In the background, so that a signal reaches the traps at once, not only
+  # once hyperfine is done.
   hyperfine --runs "$RUNS" --warmup 1 --style basic --export-json "$WORK/$name.json" \
-    --prepare "$prepare" "${args[@]}" >/dev/null
+    --prepare "$prepare" "${args[@]}" >/dev/null &
+  hyperfine_pid=$!
+  wait "$hyperfine_pid"
+  hyperfine_pid=""
 }
 
 # compare NAME PREPARE OURS PEER [LIMIT_ARGS]: ours against tar; with
