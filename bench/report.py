@@ -9,7 +9,7 @@ beside ours, or "one-core", ours pinned to one core), "LABEL|JSON|BASELINE"
 (the same, and how much longer each took than in the BASELINE export),
 "LABEL|skipped|WHY", or "=TITLE|PEER": a heading and the columns for PEER.
 Beside each export, JSON minus ".json" plus ".COMMAND.cpu" holds the CPU
-time of each run of COMMAND, one line "USER SYSTEM" a run, the warm-up
+time of each run of COMMAND, one line "USER SYSTEM WALL" a run, the warm-up
 first (bench/cpu_time.cpp); the rows show medians of wall and of CPU time.
 
 report.py JSON...: the median of every command in each export and its ratio
@@ -35,7 +35,7 @@ def cpu_medians(path):
         if not os.path.exists(log):
             cpu[r["command"]] = None
             continue
-        runs = [sum(map(float, line.split())) for line in open(log) if line.strip()]
+        runs = [sum(map(float, line.split()[:2])) for line in open(log) if line.strip()]
         # The log begins with the warm-up runs; the measured ones are last.
         runs = runs[-len(r["times"]):]
         cpu[r["command"]] = statistics.median(runs) if runs else None

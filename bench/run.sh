@@ -104,6 +104,38 @@ run_cases() {
   hyperfine_pid=""
 }
 
+# run_alternating NAME PREPARE LABEL=COMMAND...: the same rows as run_cases,
+# but the commands take turns, one run each a round (RUNS rounds after one
+# warm-up round), so that a machine that gets faster or slower during the row
+# (the load of others on a shared one) touches each command alike. The wall
+# times are cpu-time's; the export has the shape of hyperfine's.
+run_alternating() {
+  local name="$1" prepare="$2" c round
+  shift 2
+  local logs=() argv
+  for c in "$@"; do
+    logs+=("$WORK/$name.${c%%=*}.cpu")
+    rm -f "${logs[-1]}"
+  done
+  for round in $(seq 0 "$RUNS"); do
+    for c in "$@"; do
+      eval "$prepare"
+      read -ra argv <<<"${c#*=}"
+      "$BIN/cpu-time" "$WORK/$name.${c%%=*}.cpu" "${argv[@]}" >/dev/null
+    done
+  done
+  python3 - "$WORK/$name.json" "$RUNS" "${logs[@]}" <<'PY'
+import json, sys
+export, runs, logs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+results = []
+for log in logs:
+    command = log[len(export) - len("json"):-len(".cpu")]
+    walls = [float(line.split()[2]) for line in open(log) if line.strip()]
+    results.append({"command": command, "times": walls[-runs:]})
+json.dump({"results": results}, open(export, "w"), indent=1)
+PY
+}
+
 # compare NAME PREPARE OURS PEER [LIMIT_ARGS]: ours against tar; with
 # LIMIT_ARGS also io-limit on 1 and on LIMIT_THREADS threads.
 compare() {
@@ -184,11 +216,11 @@ if wants load; then
   archives small
   rows+=("=under load: a busy loop on each of the $(nproc) usable cores; one-core: ours under taskset -c $first_core|tar")
   start_load
-  run_cases load-pack "rm -f $WORK/load.dat $WORK/load.tar && sync" \
+  run_alternating load-pack "rm -f $WORK/load.dat $WORK/load.tar && sync" \
     "ordnerpack=$BIN/ordnerpack-cli pack $WORK/small $WORK/load.dat" \
     "one-core=taskset -c $first_core $BIN/ordnerpack-cli pack $WORK/small $WORK/load.dat" \
     "tar=tar -cf $WORK/load.tar -C $WORK/small ."
-  run_cases load-unpack "rm -rf $WORK/out && mkdir $WORK/out" \
+  run_alternating load-unpack "rm -rf $WORK/out && mkdir $WORK/out" \
     "ordnerpack=$BIN/ordnerpack-cli unpack $WORK/small.dat $WORK/out" \
     "one-core=taskset -c $first_core $BIN/ordnerpack-cli unpack $WORK/small.dat $WORK/out" \
     "tar=tar -xf $WORK/small.tar -C $WORK/out"
@@ -224,12 +256,12 @@ if wants ref; then
     [ -e "$WORK/small.dat" ] || archives small
     archives mid
     for set in small mid; do
-      run_cases "ref-unpack-$set" "rm -rf $WORK/out && mkdir $WORK/out" \
+      run_alternating "ref-unpack-$set" "rm -rf $WORK/out && mkdir $WORK/out" \
         "ordnerpack=$BIN/ordnerpack-cli unpack $WORK/$set.dat $WORK/out" \
         "reference=$ref unpack $WORK/$set.dat $WORK/out"
       rows+=("unpack $(label_of "$set")|$WORK/ref-unpack-$set.json")
     done
-    run_cases ref-pack-small "rm -f $WORK/ref.dat && sync" \
+    run_alternating ref-pack-small "rm -f $WORK/ref.dat && sync" \
       "ordnerpack=$BIN/ordnerpack-cli pack $WORK/small $WORK/ref.dat" \
       "reference=$ref pack $WORK/small $WORK/ref.dat"
     rows+=("pack $(label_of small)|$WORK/ref-pack-small.json")
