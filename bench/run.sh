@@ -17,6 +17,9 @@
 #            ours pinned to one core (taskset), at most LOAD_SECONDS long
 #   ref      ours against the engine before the parallel writers
 #            (REF_COMMIT), built once from the history into build-bench-ref/
+# The load and ref rows take turns, one run of each command a round, instead
+# of hyperfine's all runs of one command before the next: a shared machine
+# that drifts during the row then touches both sides of their ratios alike.
 #   bench/run.sh [BUILD_DIR]        (WORK=/path chooses where the data lives)
 #   e.g. RUNS=15 BENCH_ROWS="load ref" bench/run.sh
 set -euo pipefail
@@ -110,14 +113,14 @@ run_cases() {
 # (the load of others on a shared one) touches each command alike. The wall
 # times are cpu-time's; the export has the shape of hyperfine's.
 run_alternating() {
-  local name="$1" prepare="$2" c round
+  local name="$1" prepare="$2" c
   shift 2
   local logs=() argv
   for c in "$@"; do
     logs+=("$WORK/$name.${c%%=*}.cpu")
     rm -f "${logs[-1]}"
   done
-  for round in $(seq 0 "$RUNS"); do
+  for _ in $(seq 0 "$RUNS"); do
     for c in "$@"; do
       eval "$prepare"
       read -ra argv <<<"${c#*=}"
