@@ -25,7 +25,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN="$(realpath "${1:-build}")/bin"
-WORK="${WORK:-$(mktemp -d /var/tmp/ordnerpack-bench-XXXXXX)}"
 RUNS="${RUNS:-7}"
 LIMIT_THREADS="${LIMIT_THREADS:-4}"
 LOAD_SECONDS="${LOAD_SECONDS:-300}"
@@ -41,6 +40,7 @@ for group in $BENCH_ROWS; do
     exit 2
   fi
 done
+WORK="${WORK:-$(mktemp -d /var/tmp/ordnerpack-bench-XXXXXX)}"
 wants() { [[ " $BENCH_ROWS " == *" $1 "* ]]; }
 wants_any() {
   local group
