@@ -62,7 +62,7 @@ bench: build
 	@sh scripts/install-deps.sh bench
 	@cmake -S . -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
-	@bash bench/run.sh
+	@JOBS=$(JOBS) bash bench/run.sh $(BUILD_DIR)
 
 # The window's picture; SCREENSHOT_LOCALE=en_US.UTF-8 takes it in English.
 screenshot: build
