@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -88,9 +89,14 @@ const char kNoScreen[] =
 class WindowProgramTest : public ::testing::Test {
  protected:
   // No display of any kind, and no Wayland socket where one would be looked for.
+  // LOCPATH passes on: it holds the locales the tests speak in.
   std::vector<std::string> BareEnvironment() const {
-    return {"PATH=/usr/bin:/bin", "HOME=" + home_.path(), "XDG_RUNTIME_DIR=" + home_.path(),
-            "XDG_CONFIG_HOME=" + (home_ / "config")};
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home_.path(),
+                                    "XDG_RUNTIME_DIR=" + home_.path(),
+                                    "XDG_CONFIG_HOME=" + (home_ / "config")};
+    if (const char* locales = std::getenv("LOCPATH"))
+      env.push_back(std::string("LOCPATH=") + locales);
+    return env;
   }
   TempFolder home_;
 };
