@@ -691,7 +691,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("%s %s\n%s", kProgram, ordnerpack::kVersion,
+    std::printf("%s %s\n%s%s", kProgram, ordnerpack::kVersion, ordnerpack::kCopyrightLine,
                 ordnerpack::Tr(ordnerpack::kLicenceText));
     return 0;
   }

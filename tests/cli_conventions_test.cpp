@@ -84,7 +84,8 @@ TEST_P(CliLanguageTest, OptionsMessagesAndExitStatuses) {
   WriteFile(source_ + "/a.txt", "abc");
   WriteFile(source_ + "/b.doc", "xyz");
   WriteFile(tmp_ / "-seltsam.dat", ArchiveBytes({{"a.txt", "abc"}}));
-  const std::string version = std::string("ordnerpack-cli ") + ORDNERPACK_VERSION + "\n";
+  const std::string version = std::string("ordnerpack-cli ") + ORDNERPACK_VERSION +
+                              "\nCopyright (C) 2026 Ordnerpack-Projekt\n";
   const std::string deep = tmp_ / "neu/tief";
   const std::string unpacked_none =
       say("0 Dateien nach " + dest_ + " extrahiert!\n", "0 files extracted to " + dest_ + "!\n");
@@ -387,6 +388,12 @@ TEST_F(CliConventionsTest, HelpAndVersionSayWhatTheyShould) {
   }
   const CliRun version = Cli({"--version"});
   EXPECT_NE(version.out.find("GPL-3.0-or-later"), std::string::npos);
+  // GNU's form: the program and version, then the copyright line.
+  EXPECT_EQ(version.out.rfind(std::string("ordnerpack-cli ") + ORDNERPACK_VERSION +
+                                  "\nCopyright (C) 2026 Ordnerpack-Projekt\n",
+                              0),
+            0u)
+      << version.out;
 }
 
 TEST_F(CliConventionsTest, ArchivesAreNeitherWrittenToNorReadFromATerminal) {
