@@ -20,6 +20,12 @@ set(skip_properties SKIP_RETURN_CODE 77 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\
 set_tests_properties(DesktopEntryValidates AppStreamDataValidates ManualPagesBuild
                      PROPERTIES ${skip_properties})
 
+# The source package builds from the tree alone; the AppStream data claims
+# only what its package installs.
+add_test(NAME SourcePackageAndMetadata
+         COMMAND sh ${packaging_tests}/source_package_test.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(SourcePackageAndMetadata PROPERTIES ${skip_properties})
+
 # Without sudo the install step asks through su or names the line for root.
 add_test(NAME InstallDepsWithoutSudo
          COMMAND sh ${packaging_tests}/install_deps_test.sh ${PROJECT_SOURCE_DIR})
