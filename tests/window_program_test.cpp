@@ -153,10 +153,16 @@ TEST_F(WindowProgramTest, UnderAnEnglishLocaleHelpVersionAndTheScreenMessageAreE
   env.emplace_back("LC_ALL=en_US.UTF-8");
   std::string said;
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--help"}, {"--version"}, {}}) {
+       std::vector<std::vector<std::string>>{{"--help"}, {"--version"}, {}, {"--bogus"}}) {
     const ProgramRun run = RunProgram(args, env);
     said += run.out + run.err;
   }
+  // A wrong call ends as GNU programs end it, in the same words as ordnerpack-cli.
+  EXPECT_NE(said.find("ordnerpack: Unknown option “--bogus”.\n"
+                      "Usage: ordnerpack [OPTION] [FOLDER | ARCHIVE]\n"
+                      "Try 'ordnerpack --help' for more information.\n"),
+            std::string::npos)
+      << said;
   EXPECT_EQ(said.rfind("Usage: ordnerpack [OPTION] [FOLDER | ARCHIVE]\n", 0), 0u) << said;
   EXPECT_NE(said.find("License GPL-3.0-or-later"), std::string::npos) << said;
   EXPECT_NE(said.find("ordnerpack: No screen was found"), std::string::npos) << said;
