@@ -14,8 +14,11 @@ JOBS ?= $(shell nproc)
 
 all: build
 
+# The groups of packages a target needs beyond building (install-deps.sh).
+DEPS_GROUPS ?=
+
 deps:
-	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh $(DEPS_GROUPS)
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -28,14 +31,21 @@ run: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ordnerpack ordnerpack-cli
 	@$(BUILD_DIR)/bin/ordnerpack
 
+# The tests also start the window on a virtual X screen and on a headless
+# Wayland compositor, whose packages come with the group test. After the
+# run, each skipped test is named with the reason it gave.
+test: DEPS_GROUPS = test
 test: build
-	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS); \
+	  status=$$?; sh $(CURDIR)/scripts/skipped-tests.sh Testing/Temporary/LastTest.log; exit $$status
 
+test-sanitize: DEPS_GROUPS = test
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDNERPACK_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS); \
+	  status=$$?; sh $(CURDIR)/scripts/skipped-tests.sh Testing/Temporary/LastTest.log; exit $$status
 
 # The engine and the CLI under ThreadSanitizer (the window's Qt libraries are
 # not instrumented, so the window is left out). Left out too: the tests that

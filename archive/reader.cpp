@@ -69,6 +69,8 @@ std::int32_t ArchiveReader::ReadCount() {
   if (HoldsLess(kCountSize)) ThrowDamaged(Tr("Die Anzahl der Einträge fehlt"));
   count_ = DecodeInt32(Peek(kCountSize));
   Consume(kCountSize);
+  // A negative count is damage: such an archive is refused as damaged
+  // rather than unpacked as no entries and reported as "-3 files".
   if (count_ < 0) {
     // TRANSLATORS: %1 is the count the archive gives.
     ThrowDamaged(Format(Tr("Die Anzahl der Einträge ist negativ (%1)"), {std::to_string(count_)}));

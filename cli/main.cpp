@@ -34,7 +34,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("%s %s\n%s", kProgram, kVersion, Tr(kLicenceText));
+    std::printf("%s %s\n%s%s", kProgram, kVersion, kCopyrightLine, Tr(kLicenceText));
     return 0;
   }
   if (options.operands.empty()) {

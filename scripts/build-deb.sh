@@ -1,9 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian packages ordnerpack-cli and ordnerpack from the working
-# tree (committed or not, ignored files left out) and checks them with
-# lintian. dpkg-buildpackage writes its results next to the source folder,
-# so the tree is copied to OUT/src and the packages land in OUT.
+# Builds the Debian source package and the packages ordnerpack-cli and
+# ordnerpack from the working tree (committed or not, ignored files left
+# out) and checks them with lintian. dpkg-buildpackage writes its results
+# next to the source folder, so the tree is copied to OUT/src and the
+# packages land in OUT. The source package is native (the project is its own
+# upstream): dpkg-source packs the tree itself, no upstream tarball needed.
 #   build-deb.sh [OUT [JOBS]]
 set -eu
 cd "$(dirname "$0")/.."
@@ -22,7 +24,7 @@ git ls-files -z --cached --others --exclude-standard |
 
 # The tests are `make test`'s work; the package build leaves them out.
 (cd "$out/src" &&
-  DEB_BUILD_OPTIONS="nocheck" dpkg-buildpackage -us -uc -b -Pnocheck -j"$jobs" >"$out/build.log" 2>&1) || {
+  DEB_BUILD_OPTIONS="nocheck" dpkg-buildpackage -us -uc -Pnocheck -j"$jobs" >"$out/build.log" 2>&1) || {
   tail -n 40 "$out/build.log"
   echo "Der Paketbau ist gescheitert; das ganze Protokoll steht in $out/build.log." >&2
   exit 1
@@ -32,4 +34,4 @@ rm -rf "$out/src"
 changes=$(ls "$out"/ordnerpack_*.changes)
 lintian --fail-on error,warning "$changes"
 echo "Pakete in $out:"
-ls "$out"/*.deb | sed 's/^/  /'
+ls "$out"/*.deb "$out"/*.dsc | sed 's/^/  /'

@@ -16,6 +16,8 @@ case $LOCALE in
   *) LL="-${LOCALE%%[_.@]*}" ;;
 esac
 OUT="${2:-docs/screenshot$LL.png}"
+# The locales the build made for the tests, so that none need be installed.
+export LOCPATH="$BUILD/locale"
 # The caption in the window's language, from the build's catalog.
 TITLE="$(env -u LANGUAGE LC_ALL="$LOCALE" TEXTDOMAINDIR="$BUILD/share/locale" \
   gettext -d ordnerpack "Eigene Datei-Archive erstellen")"

@@ -49,7 +49,7 @@ std::string UsageAfter(const std::string& problem, bool english = false) {
            "ordnerpack-cli: Usage: ordnerpack-cli [-q|-v] pack [-m MASK] FOLDER ARCHIVE | unpack "
            "[-k|--skip-old-files] [-p] ARCHIVE FOLDER [NAME|MASK]... | list ARCHIVE "
            "[NAME|MASK]...\n"
-           "ordnerpack-cli: More with “ordnerpack-cli --help”.\n";
+           "ordnerpack-cli: Try 'ordnerpack-cli --help' for more information.\n";
   }
   return problem +
          "ordnerpack-cli: Aufruf: ordnerpack-cli [-q|-v] pack [-m MASKE] ORDNER ARCHIV | unpack "
@@ -84,7 +84,8 @@ TEST_P(CliLanguageTest, OptionsMessagesAndExitStatuses) {
   WriteFile(source_ + "/a.txt", "abc");
   WriteFile(source_ + "/b.doc", "xyz");
   WriteFile(tmp_ / "-seltsam.dat", ArchiveBytes({{"a.txt", "abc"}}));
-  const std::string version = std::string("ordnerpack-cli ") + ORDNERPACK_VERSION + "\n";
+  const std::string version = std::string("ordnerpack-cli ") + ORDNERPACK_VERSION +
+                              "\nCopyright (C) 2026 Ordnerpack-Projekt\n";
   const std::string deep = tmp_ / "neu/tief";
   const std::string unpacked_none =
       say("0 Dateien nach " + dest_ + " extrahiert!\n", "0 files extracted to " + dest_ + "!\n");
@@ -125,14 +126,15 @@ TEST_P(CliLanguageTest, OptionsMessagesAndExitStatuses) {
        2,
        "",
        usage("Es fehlt ein Befehl: pack, unpack oder list.",
-             "A command is missing: pack, unpack or list.")},
+             "Missing command: pack, unpack or list.")},
       {{"packen"}, 2, "", usage("Unbekannter Befehl »packen«.", "Unknown command “packen”.")},
       {{"--packen"}, 2, "", usage("Unbekannte Option »--packen«.", "Unknown option “--packen”.")},
       {{"-x", "list", "a"}, 2, "", usage("Unbekannte Option »-x«.", "Unknown option “-x”.")},
       {{"pack", "--mask"},
        2,
        "",
-       usage("Die Option »--mask« braucht einen Wert.", "The option “--mask” needs a value.")},
+       usage("Die Option »--mask« braucht einen Wert.",
+             "The option “--mask” requires an argument.")},
       {{"pack", source_},
        2,
        "",
@@ -170,12 +172,12 @@ TEST_P(CliLanguageTest, OptionsMessagesAndExitStatuses) {
        2,
        "",
        usage("Die Optionen »--quiet« und »--verbose« schließen einander aus.",
-             "The options “--quiet” and “--verbose” exclude each other.")},
+             "The options “--quiet” and “--verbose” cannot be used together.")},
       {{"unpack", "-k", "--skip-old-files", "a", dest_},
        2,
        "",
        usage("Die Optionen »--keep-old-files« und »--skip-old-files« schließen einander aus.",
-             "The options “--keep-old-files” and “--skip-old-files” exclude each other.")},
+             "The options “--keep-old-files” and “--skip-old-files” cannot be used together.")},
       {{"pack", "-k", source_, archive_},
        2,
        "",
@@ -250,8 +252,8 @@ TEST_P(CliLanguageTest, OptionsMessagesAndExitStatuses) {
        unpacked_none,
        say("ordnerpack-cli: Die Datei »a.txt« gibt es in »" + dest_ +
                "« schon; sie bleibt, wie sie ist.\n",
-           "ordnerpack-cli: The file “a.txt” exists in “" + dest_ +
-               "” already; it stays as it is.\n")},
+           "ordnerpack-cli: The file “a.txt” already exists in “" + dest_ +
+               "” and was left unchanged.\n")},
       {{"unpack", "--skip-old-files", "--", "-seltsam.dat", dest_}, 0, unpacked_none, ""},
       {{"unpack", "--", "-seltsam.dat", dest_, "*.doc"},
        1,
@@ -387,6 +389,12 @@ TEST_F(CliConventionsTest, HelpAndVersionSayWhatTheyShould) {
   }
   const CliRun version = Cli({"--version"});
   EXPECT_NE(version.out.find("GPL-3.0-or-later"), std::string::npos);
+  // GNU's form: the program and version, then the copyright line.
+  EXPECT_EQ(version.out.rfind(std::string("ordnerpack-cli ") + ORDNERPACK_VERSION +
+                                  "\nCopyright (C) 2026 Ordnerpack-Projekt\n",
+                              0),
+            0u)
+      << version.out;
 }
 
 TEST_F(CliConventionsTest, ArchivesAreNeitherWrittenToNorReadFromATerminal) {

@@ -300,7 +300,8 @@ TEST_F(CliEdgesTest, AFifoOrACharacterDeviceAsArchiveIsReadAsAStream) {
   // archive of no entries.
   const std::string zero = tmp_ / "null-bytes";
   if (::mknod(zero.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
-    GTEST_SKIP() << "cannot create a device node here: " << std::strerror(errno);
+    GTEST_SKIP() << "cannot run here: no device node can be made (mknod: " << std::strerror(errno)
+                 << ")";
   }
   const CliRun zeros = Cli({"list", zero});
   EXPECT_EQ(zeros.end.exit_code, 0) << zeros.err;
@@ -335,7 +336,8 @@ TEST_F(CliEdgesTest, ABlockDeviceAtTheArchivePathIsRefused) {
   const std::string node = tmp_ / "block.dat";
   // A node for a loop device nobody uses; root may create it, others may not.
   if (::mknod(node.c_str(), S_IFBLK | 0600, makedev(7, 250)) != 0) {
-    GTEST_SKIP() << "cannot create a block device node here: " << std::strerror(errno);
+    GTEST_SKIP() << "cannot run here: no block device node can be made (mknod: "
+                 << std::strerror(errno) << ")";
   }
   const CliRun run = Cli({"pack", source_, node});
   EXPECT_EQ(run.end.exit_code, 1);
@@ -552,7 +554,9 @@ TEST_F(CliEdgesTest, TheNamedTemporaryFileIsPrivateAndASecondSignalRemovesIt) {
     const int writer = OpenFifoWriter(fifo);
     if (writer < 0) {
       const ChildEnd end = testing::WaitChild(pid);
-      if (end.exit_code == testing::kNoPrivateMounts) GTEST_SKIP() << "no private mounts here";
+      if (end.exit_code == testing::kNoPrivateMounts)
+        GTEST_SKIP()
+            << "cannot run here: needs a mount namespace of its own (unshare or mount refused)";
       FAIL() << "the unpack never opened the archive: " << ReadFile(io_ / "err");
     }
     ASSERT_TRUE(WriteAll(writer, bytes.substr(0, first_part)));

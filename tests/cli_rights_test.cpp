@@ -81,7 +81,7 @@ TEST_F(CliRightsTest, AReplacedFileKeepsItsAclAndItsExtendedAttributes) {
     const int set = ::acl_set_file(c.replaced.c_str(), ACL_TYPE_ACCESS, acl);
     ::acl_free(acl);
     if (set != 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) {
-      GTEST_SKIP() << "the file system of /tmp refuses ACLs";
+      GTEST_SKIP() << "cannot run here: the file system of /tmp refuses ACLs";
     }
     ASSERT_EQ(set, 0) << std::strerror(errno);
     const bool user_attributes = ::setxattr(c.replaced.c_str(), "user.herkunft", "test", 4, 0) == 0;

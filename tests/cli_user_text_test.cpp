@@ -44,7 +44,7 @@ const Language kLanguages[] = {
      "« ist ungültig: Sie darf kein Verzeichnis enthalten (\"/\" oder \"\\\").\n",
      "ordnerpack-cli: Unbekannte Option »", "«.\n"},
     {"en_US.UTF-8", "ordnerpack-cli: The file mask “",
-     "” is invalid: It must not contain a folder (\"/\" or \"\\\").\n",
+     "” is invalid: it must not contain a path separator (“/” or “\\”).\n",
      "ordnerpack-cli: Unknown option “", "”.\n"},
 };
 

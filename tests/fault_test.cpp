@@ -111,7 +111,9 @@ TEST_F(FaultTest, ARealFullDiskFailsCleanly) {
         return 0;
       },
       &code);
-  if (!ran) GTEST_SKIP() << "no mount namespace here (unshare or mount refused)";
+  if (!ran)
+    GTEST_SKIP()
+        << "cannot run here: needs a mount namespace of its own (unshare or mount refused)";
   EXPECT_EQ(code, 0) << "step that failed: see the return codes in the test";
 }
 

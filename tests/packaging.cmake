@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Tests of what gets installed and packaged. The validators are Debian's own
-# tools; a test whose tool is missing is reported as skipped (exit 77).
+# tools; a test whose tool is missing is reported as skipped (exit 77), with
+# its reason in a line "[  SKIPPED ] reason" that make test shows.
 set(packaging_tests ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 set(app_files ${PROJECT_SOURCE_DIR}/resources/${ORDNERPACK_APP_ID})
 
@@ -15,8 +16,20 @@ add_test(NAME ManualPagesBuild
                  ${PROJECT_SOURCE_DIR}/docs/man/ordnerpack-cli.1.scd
                  ${PROJECT_SOURCE_DIR}/docs/man/de/ordnerpack.1.scd
                  ${PROJECT_SOURCE_DIR}/docs/man/de/ordnerpack-cli.1.scd)
+set(skip_properties SKIP_RETURN_CODE 77 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 set_tests_properties(DesktopEntryValidates AppStreamDataValidates ManualPagesBuild
-                     PROPERTIES SKIP_RETURN_CODE 77)
+                     PROPERTIES ${skip_properties})
+
+# The source package builds from the tree alone; the AppStream data claims
+# only what its package installs.
+add_test(NAME SourcePackageAndMetadata
+         COMMAND sh ${packaging_tests}/source_package_test.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(SourcePackageAndMetadata PROPERTIES ${skip_properties})
+
+# Without sudo the install step asks through su or names the line for root.
+add_test(NAME InstallDepsWithoutSudo
+         COMMAND sh ${packaging_tests}/install_deps_test.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(InstallDepsWithoutSudo PROPERTIES ${skip_properties})
 
 add_test(NAME BashCompletion
          COMMAND bash ${packaging_tests}/completion_test.sh
@@ -44,5 +57,5 @@ if(ORDNERPACK_WINDOW)
   add_test(NAME WindowClassMatchesDesktopEntry
            COMMAND sh ${packaging_tests}/wm_class_test.sh $<TARGET_FILE:ordnerpack>
                    ${app_files}.desktop)
-  set_tests_properties(WindowClassMatchesDesktopEntry PROPERTIES SKIP_RETURN_CODE 77)
+  set_tests_properties(WindowClassMatchesDesktopEntry PROPERTIES ${skip_properties})
 endif()

@@ -17,9 +17,11 @@
 #include "tests/support/file_dialog_probe.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
+#include "window/archive_run.h"
 #include "window/clickable_label.h"
 #include "window/form1.h"
 #include "window/status_frame.h"
+#include "window/window_progress.h"
 
 namespace ordnerpack {
 namespace {
@@ -68,7 +70,7 @@ TEST_F(EnglishWindowTest, CaptionsAreEnglishAndNoneIsClipped) {
   EXPECT_EQ(ChosenLanguage(), "en");
   EXPECT_EQ(form_.windowTitle(), "Create your own file archives");
   EXPECT_EQ(form_.Label1[2]->text(), "Create your own file archives");
-  EXPECT_EQ(form_.Label2[0]->text(), "Choose a folder here:");
+  EXPECT_EQ(form_.Label2[0]->text(), "Choose a folder:");
   EXPECT_EQ(form_.Label2[1]->text(), "File mask:");
   EXPECT_EQ(form_.cmdMakeArchiv->text(), "Create archive file");
   EXPECT_EQ(form_.cmdExtractArchiv->text(), "Unpack archive");
@@ -89,7 +91,7 @@ TEST_F(EnglishWindowTest, DialogsAndMessagesAreEnglishWithEnglishPlurals) {
   WriteFile(source_ + "/a.txt", "abc");
   dialogs_.folder_answers.push_back(Q(source_));
   form_.cmdOrdner->click();
-  EXPECT_EQ(dialogs_.folder_prompts.back(), "Choose the folder:");
+  EXPECT_EQ(dialogs_.folder_prompts.back(), "Choose the folder to pack");
   dialogs_.save_answers.push_back(Q(archive_));
   form_.cmdMakeArchiv->click();
   ASSERT_EQ(dialogs_.save_requests.size(), 1u);
@@ -102,8 +104,23 @@ TEST_F(EnglishWindowTest, DialogsAndMessagesAreEnglishWithEnglishPlurals) {
   dialogs_.folder_answers.push_back(Q(dest_));
   form_.cmdExtractArchiv->click();
   EXPECT_EQ(dialogs_.open_requests[0].name_filter, "Archive file (*.dat)");
-  EXPECT_EQ(dialogs_.folder_prompts.back(), "Please choose the destination folder:");
+  EXPECT_EQ(dialogs_.folder_prompts.back(), "Choose the destination folder");
   dialogs_.ExpectOnlyMessage("The archive does not exist!", MessageIcon::Critical);
+}
+
+// After a stopped unpack: the verb agrees with no count, whichever number
+// chose the plural ("1 of 5 files were written" would not do).
+TEST_F(EnglishWindowTest, AStoppedUnpackSaysHowManyFilesItWrote) {
+  const std::pair<std::pair<int, int>, std::string> cases[] = {
+      {{1, 5}, "Wrote 1 of 5 files to /ziel."},
+      {{1, 1}, "Wrote 1 of 1 file to /ziel."},
+      {{2, 3}, "Wrote 2 of 3 files to /ziel."},
+  };
+  for (const auto& [counts, expected] : cases) {
+    WindowProgress progress(*form_.picProgress);
+    progress.FileDone(counts.first, counts.second);
+    EXPECT_EQ(ArchiveRun::UnpackStoppedDetail(progress, "/ziel").toStdString(), expected);
+  }
 }
 
 TEST(EnglishQtDialogsTest, TheSaveDialogSpeaksEnglish) {

@@ -175,9 +175,11 @@ TEST(DisplayCheck, AnXServerThatNeverAnswersCountsAsNone) {
   ::close(listener);
 }
 
-// A real X server, where Xvfb is installed (make screenshot installs it).
+// A real X server, where Xvfb is installed (make test installs it).
 TEST(DisplayCheck, FindsARunningXServer) {
-  if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  if (::access("/usr/bin/Xvfb", X_OK) != 0) {
+    GTEST_SKIP() << "Xvfb is not installed (sh scripts/install-deps.sh test)";
+  }
   int number = 90 + static_cast<int>(::getpid() % 400);
   while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
          std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {

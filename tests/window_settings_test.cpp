@@ -250,7 +250,9 @@ TEST_F(SettingsTest, ASettingsPathThatIsNoRegularFileIsLeftAlone) {
       EXPECT_TRUE(S_ISCHR(st.st_mode));
     }
   }
-  if (!have_node) GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+  if (!have_node)
+    GTEST_SKIP() << "cannot run here: no device node can be made (mknod: " << std::strerror(errno)
+                 << ")";
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ void Form1::CreateControls() {
   Image3 = new ClickableLabel(this);
   Image3->setPixmap(QPixmap(QStringLiteral(":/logo.gif")));
   Image3->setCursor(Qt::PointingHandCursor);
+  // Beyond the bare logo: its tooltip shows the web address a click opens,
+  // as the link label beside it does in its text.
   Image3->setToolTip(QString::fromUtf8(kWebAddress));
   // TRANSLATORS: the logo's name for screen readers.
   Image3->setAccessibleName(QTr("Logo von Ordnerpack"));

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,36 @@ constexpr const char* kNoScreenText = ordnerpack::TrNoop(
     "ordnerpack: Es wurde kein Bildschirm gefunden, auf dem sich das Fenster öffnen lässt.\n"
     "Ohne Bildschirm arbeitet die Befehlszeile: ordnerpack-cli --help\n");
 
+constexpr const char* kPluginMissingText = ordnerpack::TrNoop(
+    // TRANSLATORS: said when a display server answers but Qt cannot use it; %1 is "Wayland"
+    // or "X11", %2 the Debian package that is missing, such as qt6-wayland.
+    "ordnerpack: Ein %1-Bildschirm ist da, aber das Fenster kann sich darauf nicht öffnen: "
+    "Das Paket %2 fehlt (apt install %2).\n"
+    "Ohne Bildschirm arbeitet die Befehlszeile: ordnerpack-cli --help\n");
+
+// Qt's own options, which QApplication takes out of the command line before
+// the program sees it, each with one or two dashes; the X11 platform's own
+// ones too, since which platform Qt takes is not known yet.
+constexpr const char* kQtOptionsWithValue[] = {"platform",
+                                               "platformpluginpath",
+                                               "platformtheme",
+                                               "plugin",
+                                               "qwindowgeometry",
+                                               "qwindowtitle",
+                                               "qwindowicon",
+                                               "session",
+                                               "style",
+                                               "stylesheet",
+                                               "geometry",
+                                               "title",
+                                               "icon",
+                                               "display",
+                                               "name",
+                                               "visual"};
+constexpr const char* kQtFlags[] = {"reverse", "testability", "widgetcount", "qdevel",
+                                    "qdebug",  "nograb",      "dograb"};
+constexpr const char* kQtOptionsWithEquals[] = {"style=", "stylesheet=", "qmljsdebugger="};
+
 // Writes `text` to stdout; a failed write (a full disk, a closed pipe) is a
 // failure with a message, not a silent success.
 int Answer(const std::string& text) {
@@ -60,6 +92,54 @@ int Answer(const std::string& text) {
   std::fputs(ordnerpack::Tr(kNoScreenText), stderr);
   std::fflush(stderr);
   std::_Exit(kFailed);
+}
+
+[[noreturn]] void PluginMissing(const ordnerpack::ScreenFinding& finding) {
+  const std::string text =
+      ordnerpack::Format(ordnerpack::Tr(kPluginMissingText), {finding.display, finding.package});
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  std::_Exit(kFailed);
+}
+
+// The command line as QApplication leaves it: without Qt's own options.
+QStringList WithoutQtOptions(const QStringList& arguments) {
+  QStringList kept;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    QString name = argument;
+    if (i == 0 || !name.startsWith(QLatin1Char('-'))) {
+      kept << argument;
+      continue;
+    }
+    name.remove(0, name.startsWith(QStringLiteral("--")) ? 2 : 1);
+    const auto is = [&name](const char* option) { return name == QLatin1String(option); };
+    const auto starts = [&name](const char* option) {
+      return name.startsWith(QLatin1String(option));
+    };
+    if (std::any_of(std::begin(kQtOptionsWithValue), std::end(kQtOptionsWithValue), is)) {
+      ++i;  // and its value
+    } else if (!std::any_of(std::begin(kQtFlags), std::end(kQtFlags), is) &&
+               !std::any_of(std::begin(kQtOptionsWithEquals), std::end(kQtOptionsWithEquals),
+                            starts)) {
+      kept << argument;
+    }
+  }
+  return kept;
+}
+
+// A wrong call: the unknown option and the short usage, status 2.
+int UsageError(const QCommandLineParser& parser) {
+  const QString name = parser.unknownOptionNames().value(0);
+  const QString shown = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+  std::fprintf(stderr, "ordnerpack: %s\n%s",
+               // TRANSLATORS: %1 is the option as given, such as -x or --packen.
+               ordnerpack::QTr("Unbekannte Option »%1«.").arg(shown).toLocal8Bit().constData(),
+               ordnerpack::Tr(
+                   // TRANSLATORS: the short usage after a wrong call; only the upper-case operands
+                   // are words.
+                   "Aufruf: ordnerpack [OPTION] [ORDNER | ARCHIV]; mehr mit ordnerpack --help\n"));
+  return kUsage;
 }
 
 // While Qt starts, its fatal messages mean that no screen could be used:
@@ -113,18 +193,20 @@ int main(int argc, char** argv) {
   QStringList qt_arguments;
   for (const auto& argument : arguments) qt_arguments << QString::fromLocal8Bit(argument.c_str());
 
-  // --help and --version first: they need no screen. Options this parser
-  // does not know may be Qt's own (-platform, -style) and wait for Qt.
+  // The call first, then --help and --version: none of them needs a screen.
+  // Qt's own options (-platform, -style) are left to Qt.
   QCommandLineParser early;
   AddOptions(early);
-  early.parse(qt_arguments);
+  if (!early.parse(WithoutQtOptions(qt_arguments))) return UsageError(early);
   if (early.isSet(QStringLiteral("help"))) return Answer(ordnerpack::Tr(kHelpText));
   if (early.isSet(QStringLiteral("version"))) {
     return Answer(std::string("ordnerpack ") + ordnerpack::kVersion + "\n" +
-                  ordnerpack::Tr(ordnerpack::kLicenceText));
+                  ordnerpack::kCopyrightLine + ordnerpack::Tr(ordnerpack::kLicenceText));
   }
 
-  if (!ordnerpack::ScreenReachable(arguments)) NoScreen();
+  const ordnerpack::ScreenFinding screen = ordnerpack::FindScreen(arguments);
+  if (screen.state == ordnerpack::ScreenFinding::State::kNone) NoScreen();
+  if (screen.state == ordnerpack::ScreenFinding::State::kPluginMissing) PluginMissing(screen);
   ordnerpack::InstallStopSignals();
 
   g_held = new std::vector<std::pair<QtMsgType, QString>>();
@@ -137,19 +219,7 @@ int main(int argc, char** argv) {
 
   QCommandLineParser parser;
   AddOptions(parser);
-  if (!parser.parse(QApplication::arguments())) {
-    const QString name = parser.unknownOptionNames().value(0);
-    const QString shown = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-    std::fprintf(
-        stderr, "ordnerpack: %s\n%s",
-        // TRANSLATORS: %1 is the option as given, such as -x or --packen.
-        ordnerpack::QTr("Unbekannte Option »%1«.").arg(shown).toLocal8Bit().constData(),
-        ordnerpack::Tr(
-            // TRANSLATORS: the short usage after a wrong call; only the upper-case operands
-            // are words.
-            "Aufruf: ordnerpack [OPTION] [ORDNER | ARCHIV]; mehr mit ordnerpack --help\n"));
-    return kUsage;
-  }
+  if (!parser.parse(QApplication::arguments())) return UsageError(parser);
 
   ordnerpack::SetApplicationIdentity();
   ordnerpack::InstallQtTranslation();

@@ -87,6 +87,11 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& re
   QFileDialog dialog(owner);
   PrepareDialog(dialog);
   dialog.setAcceptMode(mode);
+  // Two things the dialogs do beyond their bare settings, on purpose: the
+  // save dialog asks before it replaces an existing file (Qt's default,
+  // kept: replacing an archive by mistake loses it), and the open dialog
+  // accepts only a file that exists, so that a typing error is caught in
+  // the dialog rather than as a missing archive afterwards.
   dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                      : QFileDialog::ExistingFile);
   dialog.setNameFilter(request.name_filter);

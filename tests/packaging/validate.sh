@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Checks a data file with Debian's own validator; exits 77 (ctest: skipped)
-# when that validator is not installed.
+# Checks a data file with Debian's own validator; when that validator is not
+# installed, says so in a line "[  SKIPPED ] reason" and exits 77 (ctest:
+# skipped).
 #   validate.sh desktop FILE           desktop-file-validate, no warnings
 #   validate.sh appstream FILE         appstreamcli validate --no-net
 #   validate.sh man HELP_FILE SCD...   scdoc builds each page, groff warns of
@@ -13,7 +14,7 @@ shift
 
 need() {
     if ! command -v "$1" >/dev/null 2>&1; then
-        echo "$1 ist nicht installiert (sh scripts/install-deps.sh deb): übersprungen"
+        echo "[  SKIPPED ] $1 is not installed (sh scripts/install-deps.sh)"
         exit 77
     fi
 }

@@ -2,15 +2,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real window on a virtual X screen and reads the WM_CLASS the X
 # server holds for it: its class must be the desktop entry's StartupWMClass
-# and its instance the program that Exec starts. Exits 77 (ctest: skipped)
-# without Xvfb, xwininfo and xprop (sh scripts/install-deps.sh screenshot).
+# and its instance the program that Exec starts. Without Xvfb, xwininfo and
+# xprop (sh scripts/install-deps.sh test) it says so in a line
+# "[  SKIPPED ] reason" and exits 77 (ctest: skipped).
 #   wm_class_test.sh WINDOW_BINARY DESKTOP_FILE
 set -u
 binary=$1
 desktop=$2
 for tool in Xvfb xwininfo xprop; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$tool ist nicht installiert (sh scripts/install-deps.sh screenshot): übersprungen"
+        echo "[  SKIPPED ] $tool is not installed (sh scripts/install-deps.sh test)"
         exit 77
     fi
 done

@@ -29,11 +29,11 @@ OtherUser::OtherUser() : folder_("/tmp") {
 
 std::unique_ptr<OtherUser> OtherUser::Find(std::string& why_not) {
   if (::geteuid() != 0) {
-    why_not = "no other user can be had: running as another user needs root";
+    why_not = "cannot run here: running as another user needs root";
     return nullptr;
   }
   if (!MayBecome(kNobody)) {
-    why_not = "no other user can be had: this root cannot become user 65534 (a user namespace?)";
+    why_not = "cannot run here: this root cannot become user 65534 (a user namespace?)";
     return nullptr;
   }
   return std::unique_ptr<OtherUser>(new OtherUser());
