@@ -672,12 +672,12 @@ int List(const Options& options) {
   OpenedArchive archive = OpenArchive(args[1]);
   std::int64_t files = 0;
   std::int64_t bytes = 0;
-  ordnerpack::ListArchiv(archive.in, archive.shown, [&](const ordnerpack::ListedEntry& entry) {
+  ordnerpack::ListArchiv(archive.in, archive.shown, [&](const ordnerpack::ArchiveEntry& entry) {
     if (ordnerpack::StopSignalReceived() != 0) ordnerpack::RaiseStopSignalAgain();
     if (!selection.Selects(entry.name)) return;
-    std::printf("%d\t%s\n", entry.size, ordnerpack::DisplayName(entry.name).c_str());
+    std::printf("%d\t%s\n", entry.content_length, ordnerpack::DisplayName(entry.name).c_str());
     ++files;
-    bytes += entry.size;
+    bytes += entry.content_length;
   });
   if (options.verbose) std::printf("%s\n", ListTotalText(files, bytes).c_str());
   std::fflush(stdout);

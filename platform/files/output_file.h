@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/bytes/byte_sink.h"
 #include "platform/files/directory.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/file_rights.h"
@@ -31,7 +32,7 @@ namespace ordnerpack {
 // A stream (a FIFO, a character device, standard output) is written in place.
 // An archive that replaces a file starts the write-back of what it has
 // written while it is being written (see EarlyWriteBack).
-class OutputFile {
+class OutputFile : public ByteSink {
  public:
   // `name` in `dir` (which must outlive this); `shown` names it in messages,
   // after `noun` ("Die Datei", an untranslated text of the catalog).
@@ -42,7 +43,7 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // Removes an uncommitted new file; a stream is just closed.
-  ~OutputFile();
+  ~OutputFile() override;
 
   // The archive at `path`: a link is followed to the file it names, unless
   // another user planted it in a sticky folder everybody may write to; a
@@ -54,7 +55,7 @@ class OutputFile {
   // Refused when standard output is a terminal.
   static bool StandardOutputIsTerminal();
 
-  void Write(const char* data, std::size_t size);
+  void Write(const char* data, std::size_t size) override;
   // Puts the file under its name (or, for a stream, closes it).
   void Commit();
   // From now on Commit leaves a file that meanwhile took the name as it is
