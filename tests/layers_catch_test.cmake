@@ -46,6 +46,12 @@ plant(archive/a.cpp [[#include <sys/stat.h>]] "archive/ uses a POSIX header")
 plant(archive/a.cpp [[#include "window/form1.h"]] "archive/ uses the window")
 plant(archive/a.cpp [[#include "platform/ui/user_dialogs.h"]] "archive/ uses the window")
 plant(archive/a.cpp [[  write_back_(out.fd(), true);]] "archive/ uses a file descriptor")
+plant(archive/reader.cpp [[#include "platform/files/input_file.h"]] "archive/ uses the file services")
+plant(archive/writer.h [[#include "platform/files/output_file.h"]] "archive/ uses the file services")
+plant(platform/bytes/a.h [[#include <unistd.h>]] "platform/bytes/ uses a system header")
+plant(platform/bytes/a.h [[#include <stdint.h>]] "platform/bytes/ uses a system header")
+plant(platform/bytes/a.h [[#include "platform/files/error.h"]]
+      "platform/bytes/ uses another part of the project")
 plant(platform/files/a.cpp [[#include <QFile>]] "platform/files/ uses Qt")
 plant(platform/files/a.cpp [[#include "archive/format.h"]] "platform/files/ uses the engine")
 plant(platform/files/a.cpp [[#include "window/form1.h"]] "platform/files/ uses the engine")
@@ -65,9 +71,14 @@ plant(window/a.cpp [[  _exit(1);]] "window/ uses a POSIX call")
 plant(cli/a.cpp [[#include <QCoreApplication>]] "cli/ uses Qt")
 plant(cli/a.cpp [[#include "window/form1.h"]] "cli/ uses the window")
 
-# Allowed: the engine on its file services, POSIX in their sources, the
-# window's own calls and the C++ library's _Exit.
-plant(archive/a.cpp [[#include "platform/files/output_file.h"]] "")
+# Allowed: the engine on its text services and, in packing and unpacking,
+# on its file services; the C++ library in the byte interfaces; POSIX in the
+# file services' sources, the window's own calls and the C++ library's _Exit.
+plant(archive/a.cpp [[#include "platform/files/translate.h"]] "")
+plant(archive/unpack.cpp [[#include "platform/files/output_file.h"]] "")
+plant(archive/pack.cpp [[#include "platform/files/input_file.h"]] "")
+plant(platform/bytes/a.h [[#include <string_view>]] "")
+plant(platform/files/a.h [[#include "platform/bytes/byte_source.h"]] "")
 plant(platform/files/a.cpp [[#include <fcntl.h>]] "")
 plant(platform/files/a.h [[#include <signal.h>]] "" platform/files/a.cpp
       [[#include "platform/files/a.h"]])
