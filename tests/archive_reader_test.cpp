@@ -19,10 +19,10 @@ namespace ordnerpack::testing {
 namespace {
 
 using Length = MemorySource::Length;
-const std::string kShown = "test.dat";
+constexpr const char* kShown = "test.dat";
 
 std::string Damaged(const std::string& what) {
-  return "Das Archiv »" + kShown + "« ist beschädigt: " + what + ".";
+  return std::string("Das Archiv »") + kShown + "« ist beschädigt: " + what + ".";
 }
 
 // What list gives of `bytes`: the names it visited and its failure ("" for
@@ -43,8 +43,9 @@ Listing ListFromMemory(const std::string& bytes, Length length = Length::kKnown)
 }
 
 // Entries of 8, 4 and 4 bytes of name; 52 bytes in all.
-const std::string kSound =
-    ArchiveBytes({{"eins.txt", "erster Inhalt"}, {"zwei", ""}, {"drei", "3"}});
+std::string SoundArchive() {
+  return ArchiveBytes({{"eins.txt", "erster Inhalt"}, {"zwei", ""}, {"drei", "3"}});
+}
 
 // The cuts from `shortest` to `longest` bytes all fail with `what` (where
 // "%n" stands for the bytes left after `at`), after listing `listed`
@@ -57,7 +58,8 @@ struct CutCase {
 };
 
 TEST(ArchiveReader, EveryCutOfASoundArchiveSaysWhereItEnds) {
-  ASSERT_EQ(kSound.size(), 52u);
+  const std::string sound = SoundArchive();
+  ASSERT_EQ(sound.size(), 52u);
   const CutCase cases[] = {
       {0, 3, "Die Anzahl der Einträge fehlt", 0, 0},
       // Three entries need at least 18 bytes after the count.
@@ -89,13 +91,13 @@ TEST(ArchiveReader, EveryCutOfASoundArchiveSaysWhereItEnds) {
       if (const auto at = what.find("%n"); at != std::string::npos) {
         what.replace(at, 2, std::to_string(cut - c.at));
       }
-      const Listing listing = ListFromMemory(kSound.substr(0, cut));
+      const Listing listing = ListFromMemory(sound.substr(0, cut));
       EXPECT_EQ(listing.error, Damaged(what));
       EXPECT_EQ(listing.names.size(), c.listed);
     }
   }
-  EXPECT_EQ(next, kSound.size());
-  const Listing whole = ListFromMemory(kSound);
+  EXPECT_EQ(next, sound.size());
+  const Listing whole = ListFromMemory(sound);
   EXPECT_EQ(whole.error, "");
   EXPECT_EQ(whole.names, (std::vector<std::string>{"eins.txt", "zwei", "drei"}));
 }
@@ -103,16 +105,17 @@ TEST(ArchiveReader, EveryCutOfASoundArchiveSaysWhereItEnds) {
 // A stream tells nothing in advance: it ends where a read comes short, after
 // every entry that is whole before the cut.
 TEST(ArchiveReader, EveryCutOfAStreamEndsEarlyAfterTheWholeEntries) {
+  const std::string sound = SoundArchive();
   const std::size_t entry_ends[] = {31, 41, 52};
-  for (std::size_t cut = 0; cut < kSound.size(); ++cut) {
+  for (std::size_t cut = 0; cut < sound.size(); ++cut) {
     SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
     std::size_t whole = 0;
     while (whole < 3 && entry_ends[whole] <= cut) ++whole;
-    const Listing listing = ListFromMemory(kSound.substr(0, cut), Length::kUnknown);
+    const Listing listing = ListFromMemory(sound.substr(0, cut), Length::kUnknown);
     EXPECT_EQ(listing.error, Damaged("Die Datei endet vorzeitig"));
     EXPECT_EQ(listing.names.size(), whole);
   }
-  EXPECT_EQ(ListFromMemory(kSound, Length::kUnknown).error, "");
+  EXPECT_EQ(ListFromMemory(sound, Length::kUnknown).error, "");
 }
 
 struct FieldCase {
