@@ -89,11 +89,11 @@ InputFile InputFile::StandardInput(std::string shown, const char* noun) {
 }
 
 std::string_view InputFile::Peek(std::size_t n) {
-  if (ReadAhead() < n) {
+  if (AheadSize() < n) {
     // Keep what is still unread, then fill up; a stream is waited for only
     // until the bytes asked for are there.
     if (ahead_begin_ > 0) {
-      std::memmove(ahead_.data(), ahead_.data() + ahead_begin_, ReadAhead());
+      std::memmove(ahead_.data(), ahead_.data() + ahead_begin_, AheadSize());
       ahead_end_ -= ahead_begin_;
       ahead_begin_ = 0;
     }
@@ -102,16 +102,16 @@ std::string_view InputFile::Peek(std::size_t n) {
     ahead_end_ +=
         ReadFromFile(ahead_.data() + ahead_end_, ahead_.size() - ahead_end_, n - ahead_end_);
   }
-  return {ahead_.data() + ahead_begin_, ReadAhead()};
+  return {ahead_.data() + ahead_begin_, AheadSize()};
 }
 
 std::optional<std::int64_t> InputFile::remaining() const {
   if (!size_) return std::nullopt;
-  return *size_ - position_ + static_cast<std::int64_t>(ReadAhead());
+  return *size_ - position_ + static_cast<std::int64_t>(AheadSize());
 }
 
 std::size_t InputFile::TakeAhead(char* data, std::size_t size) {
-  const std::size_t n = std::min(ReadAhead(), size);
+  const std::size_t n = std::min(AheadSize(), size);
   if (n > 0) std::memcpy(data, ahead_.data() + ahead_begin_, n);
   ahead_begin_ += n;
   return n;
@@ -134,7 +134,7 @@ std::size_t InputFile::ReadFromFile(char* data, std::size_t size, std::size_t at
 
 std::int64_t InputFile::Skip(std::int64_t length) {
   const auto ahead = static_cast<std::size_t>(
-      std::min<std::int64_t>(static_cast<std::int64_t>(ReadAhead()), length));
+      std::min<std::int64_t>(static_cast<std::int64_t>(AheadSize()), length));
   ahead_begin_ += ahead;
   SkipInFile(length - static_cast<std::int64_t>(ahead));
   return length;
@@ -158,7 +158,7 @@ std::int64_t InputFile::CopyTo(ByteSink& sink, std::int64_t length,
                                const BlockHook& between_blocks) {
   // What was read ahead goes out first.
   const auto ahead = static_cast<std::size_t>(
-      std::min<std::int64_t>(static_cast<std::int64_t>(ReadAhead()), length));
+      std::min<std::int64_t>(static_cast<std::int64_t>(AheadSize()), length));
   if (ahead > 0) sink.Write(ahead_.data() + ahead_begin_, ahead);
   ahead_begin_ += ahead;
   const std::int64_t rest = length - static_cast<std::int64_t>(ahead);

@@ -67,7 +67,7 @@ class InputFile : public ByteSource {
 
  private:
   InputFile(FileHandle handle, std::string shown, const char* noun);
-  std::size_t ReadAhead() const { return ahead_end_ - ahead_begin_; }
+  std::size_t AheadSize() const { return ahead_end_ - ahead_begin_; }
   // Takes up to `size` bytes of what was read ahead.
   std::size_t TakeAhead(char* data, std::size_t size);
   std::size_t ReadFromFile(char* data, std::size_t size, std::size_t at_least);
