@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/pack.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "archive/format.h"
@@ -25,9 +27,9 @@ namespace {
 constexpr std::size_t kNamesShown = 10;
 constexpr const char* kStopped = TrNoop("Das Packen wurde abgebrochen.");
 
-// Why a host name cannot be stored, as the end of a sentence, or "".
-std::string NameProblem(const std::string& name) {
-  const auto stored = Utf8ToCp1252(name);
+// Why a name cannot be stored, given its stored form (none where it has
+// none), as the end of a sentence, or "".
+std::string NameProblem(const std::optional<std::string>& stored) {
   // TRANSLATORS: the reasons below follow a file name, as in "Der Name der
   // Datei »a?b« lässt sich nicht im Zeichensatz Windows-1252 speichern."
   if (!stored) return Tr("lässt sich nicht im Zeichensatz Windows-1252 speichern");
@@ -40,22 +42,57 @@ std::string NameProblem(const std::string& name) {
   return "";
 }
 
+// The names as the archive stores them, each converted once, when it is
+// checked. Most names are the same bytes in both forms (ASCII); only the
+// others are kept, so that a long listing costs no second copy of itself.
+class StoredNames {
+ public:
+  void Add(std::size_t index, std::string_view host_name, const std::string& stored) {
+    if (stored == host_name) return;
+    indexes_.push_back(index);
+    names_.Add(stored);
+  }
+  // The stored form of name `index`, whose host form is `host_name`.
+  std::string_view At(std::size_t index, std::string_view host_name) const {
+    const auto at = std::lower_bound(indexes_.begin(), indexes_.end(), index);
+    if (at == indexes_.end() || *at != index) return host_name;
+    return names_[static_cast<std::size_t>(at - indexes_.begin())];
+  }
+
+ private:
+  std::vector<std::size_t> indexes_;  // ascending
+  NameList names_;
+};
+
+// The listing, complete and checked before the archive is touched.
+struct CheckedListing {
+  NameList names;
+  StoredNames stored;
+};
+
 // Every name is checked before anything is written, and every offending file
 // is named in the one message, so that a user can mend them all at once.
-void CheckNames(const NameList& names, const std::string& folder) {
+StoredNames CheckNames(const NameList& names, const std::string& folder) {
+  StoredNames stored_names;
   std::vector<std::string> shown;
   std::size_t offending = 0;
   std::string single;
+  std::size_t next = 0;
   for (const std::string_view name : names) {
-    const std::string problem = NameProblem(std::string(name));
-    if (problem.empty()) continue;
+    const std::size_t index = next++;
+    const auto stored = Utf8ToCp1252(std::string(name));
+    const std::string problem = NameProblem(stored);
+    if (problem.empty()) {
+      stored_names.Add(index, name, *stored);
+      continue;
+    }
     std::string file = Quoted(DisplayName(folder + std::string(name)));
     // TRANSLATORS: %1 is the file's quoted name, %2 the reason it cannot be
     // stored, such as "ist zu lang für ein Archiv (höchstens 32767 Zeichen)".
     if (++offending == 1) single = Format(Tr("Der Name der Datei %1 %2."), {file, problem});
     if (shown.size() < kNamesShown) shown.push_back(file.append(": ").append(problem + "."));
   }
-  if (offending == 0) return;
+  if (offending == 0) return stored_names;
   if (offending == 1) throw Error(single);
   std::string message =
       // TRANSLATORS: %1 is the number of file names, at least 2; the names and their reasons
@@ -75,10 +112,17 @@ void CheckNames(const NameList& names, const std::string& folder) {
   throw Error(message);
 }
 
+[[noreturn]] void ThrowChanged(const std::string& file) {
+  // TRANSLATORS: %1 is the file's quoted name.
+  throw Error(Format(Tr("Die Datei %1 hat sich während des Packens verändert; das Archiv wurde "
+                        "nicht geschrieben."),
+                     {Quoted(DisplayName(file))}));
+}
+
 // Returns the content length; `between_blocks` gets the bytes of this file
 // read so far.
 std::int64_t PackFile(const Directory& source, const std::string& folder, const std::string& name,
-                      const std::string& stored_name, ArchiveWriter& writer,
+                      std::string_view stored_name, ArchiveWriter& writer,
                       const std::function<void(std::int64_t)>& between_blocks) {
   const std::string file = folder + name;
   // TRANSLATORS: the start of messages about a file to pack, as in "Die Datei »a.txt« kann
@@ -92,7 +136,7 @@ std::int64_t PackFile(const Directory& source, const std::string& folder, const 
                        {Quoted(DisplayName(file)), std::to_string(size)}));
   }
   writer.WriteEntryHeader(stored_name, static_cast<std::int32_t>(size));
-  writer.WriteContent(in, size, file, [&] { between_blocks(in.position()); });
+  if (!writer.WriteContent(in, size, [&] { between_blocks(in.position()); })) ThrowChanged(file);
   return size;
 }
 
@@ -100,22 +144,22 @@ std::int64_t PackFile(const Directory& source, const std::string& folder, const 
 // window of files and bytes, so that memory stays small whatever the folder.
 constexpr ContentReadAhead::Limits kContentReadAhead{256, 4U << 20, 4, kBufferedContentLimit};
 
-// The listing, complete and checked before the archive is touched.
-NameList ListAndCheck(const std::string& folder, const std::string& sPattern,
-                      const std::optional<FileId>& archive) {
+CheckedListing ListAndCheck(const std::string& folder, const std::string& sPattern,
+                            const std::optional<FileId>& archive) {
   const FileMask mask(sPattern);
-  NameList names = ListPlainFiles(folder, mask, archive);
-  CheckNames(names, folder);
-  if (names.size() > static_cast<std::uint64_t>(kMaxEntryCount)) {
+  CheckedListing listing{ListPlainFiles(folder, mask, archive), {}};
+  listing.stored = CheckNames(listing.names, folder);
+  if (listing.names.size() > static_cast<std::uint64_t>(kMaxEntryCount)) {
     throw Error(
         // TRANSLATORS: %1 is the folder's quoted name.
         Format(Tr("Der Ordner %1 enthält zu viele Dateien."), {Quoted(DisplayName(folder))}));
   }
-  return names;
+  return listing;
 }
 
-std::int32_t WriteArchive(const std::string& folder, const NameList& names, OutputFile& archive,
-                          Progress& progress) {
+std::int32_t WriteArchive(const std::string& folder, const CheckedListing& listing,
+                          OutputFile& archive, Progress& progress) {
+  const NameList& names = listing.names;
   const auto count = static_cast<std::int32_t>(names.size());
   const auto yield_and_check = [&progress] { YieldAndCheckStop(progress, kStopped); };
   const Directory source = Directory::Open(folder);
@@ -143,7 +187,7 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
     const auto index = static_cast<std::size_t>(done);
     read_ahead.Reached(index);
     const std::string host_name(name);
-    const std::string stored_name = *Utf8ToCp1252(host_name);
+    const std::string_view stored_name = listing.stored.At(index, name);
     if (const auto content = contents.Take(index)) {
       writer.WriteEntryHeader(stored_name, static_cast<std::int32_t>(content->size()));
       writer.WriteBufferedContent(*content);
@@ -159,6 +203,7 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
   // Whatever the count beside said: at the end, what was packed is the total.
   progress.BytesDone(done_bytes, done_bytes);
   writer.Finish();
+  archive.Commit();
   return count;
 }
 
@@ -167,19 +212,19 @@ std::int32_t WriteArchive(const std::string& folder, const NameList& names, Outp
 std::int32_t SaveFilesToArchiv(const std::string& sPath, const std::string& sArchiv,
                                const std::string& sPattern, Progress& progress) {
   const std::string folder = WithTrailingSeparator(sPath);
-  const NameList names = ListAndCheck(folder, sPattern, IdentityOf(sArchiv));
+  const CheckedListing listing = ListAndCheck(folder, sPattern, IdentityOf(sArchiv));
   // A stop during a long listing takes effect before the archive is touched.
   if (progress.StopRequested()) throw CancelledError(Tr(kStopped));
   const auto archive = OutputFile::ForArchive(sArchiv);
-  return WriteArchive(folder, names, *archive, progress);
+  return WriteArchive(folder, listing, *archive, progress);
 }
 
 std::int32_t SaveFilesToOutput(const std::string& sPath, OutputFile& archive,
                                const std::string& sPattern, Progress& progress) {
   const std::string folder = WithTrailingSeparator(sPath);
-  const NameList names = ListAndCheck(folder, sPattern, archive.id());
+  const CheckedListing listing = ListAndCheck(folder, sPattern, archive.id());
   if (progress.StopRequested()) throw CancelledError(Tr(kStopped));
-  return WriteArchive(folder, names, archive, progress);
+  return WriteArchive(folder, listing, archive, progress);
 }
 
 }  // namespace ordnerpack

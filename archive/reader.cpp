@@ -1,29 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/reader.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "archive/format.h"
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
-#include "platform/files/output_file.h"
 #include "platform/files/translate.h"
 
 namespace ordnerpack {
-namespace {
 
-constexpr std::size_t kReadAhead = 256UL * 1024;
-
-}  // namespace
-
-ArchiveReader::ArchiveReader(InputFile& archive, std::string shown)
-    : in_(archive), shown_(std::move(shown)), position_(archive.position()) {}
+ArchiveReader::ArchiveReader(ByteSource& archive, std::string shown)
+    : in_(archive), shown_(std::move(shown)) {}
 
 void ArchiveReader::ThrowDamaged(const std::string& what) const {
   // TRANSLATORS: %1 is the archive's quoted name, %2 what is wrong with it.
   throw Error(Format(Tr("Das Archiv %1 ist beschädigt: %2."), {Quoted(shown_), what}));
 }
+
+void ArchiveReader::ThrowEndsEarly() const { ThrowDamaged(Tr("Die Datei endet vorzeitig")); }
 
 std::string ArchiveReader::EntryLabel(const std::string& name) const {
   std::string label =
@@ -34,41 +27,21 @@ std::string ArchiveReader::EntryLabel(const std::string& name) const {
   return label;
 }
 
-std::optional<std::int64_t> ArchiveReader::Remaining() const {
-  if (!in_.size()) return std::nullopt;
-  return *in_.size() - position_;
-}
-
 bool ArchiveReader::HoldsLess(std::int64_t length) const {
-  const auto remaining = Remaining();
+  const auto remaining = in_.remaining();
   return remaining && *remaining < length;
 }
 
 const char* ArchiveReader::Peek(std::size_t n) {
-  if (Buffered() < n) {
-    // Keep what is still unread, then fill up; a stream is waited for only
-    // until the bytes asked for are there.
-    if (begin_ > 0) {
-      std::memmove(buffer_.data(), buffer_.data() + begin_, Buffered());
-      end_ -= begin_;
-      begin_ = 0;
-    }
-    if (buffer_.size() < std::max(n, kReadAhead)) buffer_.resize(std::max(n, kReadAhead));
-    end_ += in_.Read(buffer_.data() + end_, buffer_.size() - end_, n - end_);
-    if (Buffered() < n) ThrowDamaged(Tr("Die Datei endet vorzeitig"));
-  }
-  return buffer_.data() + begin_;
-}
-
-void ArchiveReader::Consume(std::size_t n) {
-  begin_ += n;
-  position_ += static_cast<std::int64_t>(n);
+  const std::string_view bytes = in_.Peek(n);
+  if (bytes.size() < n) ThrowEndsEarly();
+  return bytes.data();
 }
 
 std::int32_t ArchiveReader::ReadCount() {
   if (HoldsLess(kCountSize)) ThrowDamaged(Tr("Die Anzahl der Einträge fehlt"));
   count_ = DecodeInt32(Peek(kCountSize));
-  Consume(kCountSize);
+  in_.Consume(kCountSize);
   // A negative count is damage: such an archive is refused as damaged
   // rather than unpacked as no entries and reported as "-3 files".
   if (count_ < 0) {
@@ -76,7 +49,7 @@ std::int32_t ArchiveReader::ReadCount() {
     ThrowDamaged(Format(Tr("Die Anzahl der Einträge ist negativ (%1)"), {std::to_string(count_)}));
   }
   const std::int64_t smallest_entry = kNameLengthSize + kContentLengthSize;
-  if (const auto remaining = Remaining(); remaining && count_ > *remaining / smallest_entry) {
+  if (const auto remaining = in_.remaining(); remaining && count_ > *remaining / smallest_entry) {
     // TRANSLATORS: "Es gibt ... an" means "it gives"; %1 is the count the
     // archive gives.
     ThrowDamaged(Format(TrN("Es gibt %1 Eintrag an, ist dafür aber viel zu kurz",
@@ -94,7 +67,7 @@ ArchiveEntry ArchiveReader::ReadEntryHeader(std::int32_t number) {
     ThrowDamaged(Format(Tr("%1 ist unvollständig: Die Länge des Namens fehlt"), {EntryLabel()}));
   }
   const std::int16_t name_length = DecodeInt16(Peek(kNameLengthSize));
-  Consume(kNameLengthSize);
+  in_.Consume(kNameLengthSize);
   if (name_length < 0) {
     // TRANSLATORS: %1 names the entry, %2 is the length it gives.
     ThrowDamaged(Format(Tr("%1 hat eine negative Namenslänge (%2)"),
@@ -103,12 +76,13 @@ ArchiveEntry ArchiveReader::ReadEntryHeader(std::int32_t number) {
   if (HoldsLess(name_length)) {
     // TRANSLATORS: %1 names the entry, %2 is the length it gives, %3 how
     // many bytes are left.
-    ThrowDamaged(Format(Tr("Der Name von %1 ist unvollständig (%2 Bytes angegeben, %3 vorhanden)"),
-                        {EntryLabel(), std::to_string(name_length), std::to_string(*Remaining())}));
+    ThrowDamaged(
+        Format(Tr("Der Name von %1 ist unvollständig (%2 Bytes angegeben, %3 vorhanden)"),
+               {EntryLabel(), std::to_string(name_length), std::to_string(*in_.remaining())}));
   }
   const auto length = static_cast<std::size_t>(name_length);
   const std::string stored = length > 0 ? std::string(Peek(length), length) : std::string();
-  Consume(length);
+  in_.Consume(length);
   std::string name = Cp1252ToUtf8(stored);
   // The name as messages show it; only a damaged entry needs it.
   const auto shown = [&name] { return DisplayName(name); };
@@ -118,7 +92,7 @@ ArchiveEntry ArchiveReader::ReadEntryHeader(std::int32_t number) {
         Format(Tr("%1 ist unvollständig: Die Länge des Inhalts fehlt"), {EntryLabel(shown())}));
   }
   const std::int32_t content_length = DecodeInt32(Peek(kContentLengthSize));
-  Consume(kContentLengthSize);
+  in_.Consume(kContentLengthSize);
   if (content_length < 0) {
     // TRANSLATORS: %1 names the entry, %2 is the length it gives.
     ThrowDamaged(Format(Tr("%1 hat eine negative Inhaltslänge (%2)"),
@@ -129,7 +103,7 @@ ArchiveEntry ArchiveReader::ReadEntryHeader(std::int32_t number) {
         // TRANSLATORS: %1 names the entry, %2 is the length it gives, %3 how many bytes are
         // left.
         Tr("Der Inhalt von %1 ist unvollständig (%2 Bytes angegeben, %3 vorhanden)"),
-        {EntryLabel(shown()), std::to_string(content_length), std::to_string(*Remaining())}));
+        {EntryLabel(shown()), std::to_string(content_length), std::to_string(*in_.remaining())}));
   }
   if (!IsSafeStoredName(stored)) {
     // TRANSLATORS: %1 is the archive's quoted name, %2 names the entry, %3 is
@@ -142,68 +116,40 @@ ArchiveEntry ArchiveReader::ReadEntryHeader(std::int32_t number) {
 }
 
 void ArchiveReader::SkipContent(const ArchiveEntry& entry) {
-  const std::int64_t length = entry.content_length;
-  const auto from_buffer = static_cast<std::size_t>(
-      std::min<std::int64_t>(static_cast<std::int64_t>(Buffered()), length));
-  Consume(from_buffer);
-  if (length > static_cast<std::int64_t>(from_buffer)) {
-    in_.Skip(length - static_cast<std::int64_t>(from_buffer));
-    position_ += length - static_cast<std::int64_t>(from_buffer);
-  }
+  if (in_.Skip(entry.content_length) < entry.content_length) ThrowEndsEarly();
 }
 
-void ArchiveReader::CopyContentTo(const ArchiveEntry& entry, OutputFile& out,
+void ArchiveReader::CopyContentTo(const ArchiveEntry& entry, ByteSink& out,
                                   const BlockHook& between_blocks) {
   const std::int64_t length = entry.content_length;
   if (length <= kBufferedContentLimit) {
     if (length > 0) {
       const auto n = static_cast<std::size_t>(length);
       out.Write(Peek(n), n);
-      Consume(n);
+      in_.Consume(n);
     }
     return;
   }
-  // Whatever the read-ahead already holds goes out first; the rest is copied
-  // between the files in blocks.
-  const auto from_buffer = static_cast<std::size_t>(
-      std::min<std::int64_t>(static_cast<std::int64_t>(Buffered()), length));
-  if (from_buffer > 0) out.Write(buffer_.data() + begin_, from_buffer);
-  Consume(from_buffer);
-  in_.CopyTo(out, length - static_cast<std::int64_t>(from_buffer), between_blocks);
-  position_ += length - static_cast<std::int64_t>(from_buffer);
+  if (in_.CopyTo(out, length, between_blocks) < length) ThrowEndsEarly();
 }
 
 std::string_view ArchiveReader::ReadBufferedContent(const ArchiveEntry& entry) {
   const auto n = static_cast<std::size_t>(entry.content_length);
   if (n == 0) return {};
   const char* bytes = Peek(n);
-  Consume(n);
+  in_.Consume(n);
   return {bytes, n};
 }
 
-void ListArchiv(InputFile& archive, const std::string& shown,
-                const std::function<void(const ListedEntry&)>& visit) {
+void ListArchiv(ByteSource& archive, const std::string& shown,
+                const std::function<void(const ArchiveEntry&)>& visit) {
   ArchiveReader reader(archive, shown);
   const std::int32_t count = reader.ReadCount();
   for (std::int32_t i = 1; i <= count; ++i) {
-    auto entry = reader.ReadEntryHeader(i);
+    const ArchiveEntry entry = reader.ReadEntryHeader(i);
     reader.SkipContent(entry);
-    visit(ListedEntry{std::move(entry.name), entry.content_length});
+    visit(entry);
   }
-}
-
-void ListArchiv(const std::string& sArchiv, const std::function<void(const ListedEntry&)>& visit) {
-  const std::string shown = DisplayName(sArchiv);
-  // TRANSLATORS: the start of messages about the archive file, as in "Die Archivdatei »a.dat«
-  // kann nicht gelesen werden".
-  InputFile archive = InputFile::OpenPlain(sArchiv, TrNoop("Die Archivdatei"));
-  ListArchiv(archive, shown, visit);
-}
-
-std::vector<ListedEntry> ListArchiv(const std::string& sArchiv) {
-  std::vector<ListedEntry> entries;
-  ListArchiv(sArchiv, [&entries](const ListedEntry& entry) { entries.push_back(entry); });
-  return entries;
 }
 
 }  // namespace ordnerpack

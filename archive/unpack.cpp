@@ -152,4 +152,18 @@ ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown
   return result;
 }
 
+void ListArchiv(const std::string& sArchiv, const std::function<void(const ArchiveEntry&)>& visit) {
+  const std::string shown = DisplayName(sArchiv);
+  // TRANSLATORS: the start of messages about the archive file, as in "Die Archivdatei »a.dat«
+  // kann nicht gelesen werden".
+  InputFile archive = InputFile::OpenPlain(sArchiv, TrNoop("Die Archivdatei"));
+  ListArchiv(archive, shown, visit);
+}
+
+std::vector<ArchiveEntry> ListArchiv(const std::string& sArchiv) {
+  std::vector<ArchiveEntry> entries;
+  ListArchiv(sArchiv, [&entries](const ArchiveEntry& entry) { entries.push_back(entry); });
+  return entries;
+}
+
 }  // namespace ordnerpack

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "archive/progress.h"
+#include "archive/reader.h"
 
 namespace ordnerpack {
 
@@ -53,5 +56,11 @@ std::int32_t ExtractFilesFromInput(InputFile& archive, const std::string& shown,
 ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown,
                                     const std::string& sDestDir, const ExtractOptions& options,
                                     Progress& progress);
+
+// Hands each entry of the archive file `sArchiv` to `visit`, as ListArchiv
+// of a byte source does (reader.h).
+void ListArchiv(const std::string& sArchiv, const std::function<void(const ArchiveEntry&)>& visit);
+// The same, collected.
+std::vector<ArchiveEntry> ListArchiv(const std::string& sArchiv);
 
 }  // namespace ordnerpack

@@ -3,32 +3,17 @@
 
 #include <algorithm>
 
-#include "platform/files/codepage.h"
-#include "platform/files/error.h"
-#include "platform/files/output_file.h"
-#include "platform/files/translate.h"
-
 namespace ordnerpack {
-namespace {
-
-[[noreturn]] void ThrowChanged(const std::string& file) {
-  // TRANSLATORS: %1 is the file's quoted name.
-  throw Error(Format(Tr("Die Datei %1 hat sich während des Packens verändert; das Archiv wurde "
-                        "nicht geschrieben."),
-                     {Quoted(DisplayName(file))}));
-}
-
-}  // namespace
 
 void ArchiveWriter::WriteCount(std::int32_t count) { EncodeInt32(buffer_->Extend(4), count); }
 
-void ArchiveWriter::WriteEntryHeader(const std::string& stored_name, std::int32_t content_length) {
+void ArchiveWriter::WriteEntryHeader(std::string_view stored_name, std::int32_t content_length) {
   EncodeInt16(buffer_->Extend(2), static_cast<std::int16_t>(stored_name.size()));
   buffer_->Append(stored_name.data(), stored_name.size());
   EncodeInt32(buffer_->Extend(4), content_length);
 }
 
-void ArchiveWriter::WriteContent(InputFile& in, std::int64_t size, const std::string& file,
+bool ArchiveWriter::WriteContent(ByteSource& content, std::int64_t size,
                                  const BlockHook& between_blocks) {
   if (size <= kBufferedContentLimit) {
     // One byte more than expected tells a file that grew since it was
@@ -36,18 +21,18 @@ void ArchiveWriter::WriteContent(InputFile& in, std::int64_t size, const std::st
     // usually does.
     const auto expected = static_cast<std::size_t>(size);
     const std::size_t start = buffer_->size();
-    const std::size_t got =
-        in.Read(buffer_->Extend(expected + 1), expected + 1, std::max<std::size_t>(expected, 1));
+    const std::size_t got = content.Read(buffer_->Extend(expected + 1), expected + 1,
+                                         std::max<std::size_t>(expected, 1));
     buffer_->Truncate(start + got);
-    if (got != expected) ThrowChanged(file);
+    if (got != expected) return false;
     if (buffer_->size() >= PendingBytes::kFlushThreshold) Flush();
-    return;
+    return true;
   }
   Flush();
   writes_.Wait();
-  in.CopyTo(out_, size, between_blocks);
+  if (content.CopyTo(out_, size, between_blocks) != size) return false;
   char extra = 0;
-  if (in.Read(&extra, 1) != 0) ThrowChanged(file);
+  return content.Read(&extra, 1, 1) == 0;
 }
 
 void ArchiveWriter::WriteBufferedContent(std::string_view content) {
@@ -58,7 +43,6 @@ void ArchiveWriter::WriteBufferedContent(std::string_view content) {
 void ArchiveWriter::Finish() {
   Flush();
   writes_.Wait();
-  out_.Commit();
 }
 
 void ArchiveWriter::Flush() {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes an archive strictly in sequence: the entry count, then for each
-// entry its header and its content. Small pieces gather in memory and go out
-// in large writes; a large content is copied straight from its file.
+// Writes an archive strictly in sequence into any byte sink: the entry
+// count, then for each entry its header and its content. Small pieces gather
+// in memory and go out in large writes; a large content goes from its source
+// to the sink in one copy (between two files without passing through memory
+// where the system can).
 #pragma once
 
 #include <cstddef>
@@ -12,12 +14,11 @@
 #include <string_view>
 
 #include "archive/format.h"
+#include "platform/bytes/byte_sink.h"
+#include "platform/bytes/byte_source.h"
 #include "platform/files/background_writes.h"
-#include "platform/files/input_file.h"
 
 namespace ordnerpack {
-
-class OutputFile;
 
 // Bytes on their way into the archive. Its room is fixed and large enough
 // for what can come between two flushes, so nothing is moved or cleared
@@ -46,26 +47,27 @@ class PendingBytes {
 
 class ArchiveWriter {
  public:
-  explicit ArchiveWriter(OutputFile& out) : out_(out), writes_(out) {}
+  explicit ArchiveWriter(ByteSink& out) : out_(out), writes_(out) {}
 
   void WriteCount(std::int32_t count);
   // The entry's name, already in the archive's code page and at most
   // kMaxNameLength bytes, and its content length; the content comes next.
-  void WriteEntryHeader(const std::string& stored_name, std::int32_t content_length);
-  // Appends the whole content of a file that must hold exactly `size` bytes;
-  // `file` names it when it has changed since it was opened.
-  void WriteContent(InputFile& in, std::int64_t size, const std::string& file,
-                    const BlockHook& between_blocks);
+  void WriteEntryHeader(std::string_view stored_name, std::int32_t content_length);
+  // Appends all that is left of `content`, which must be exactly `size`
+  // bytes; false when it holds more or fewer (a file that changed since it
+  // was opened), and the archive is then of no use.
+  [[nodiscard]] bool WriteContent(ByteSource& content, std::int64_t size,
+                                  const BlockHook& between_blocks);
   // Appends a content of at most kBufferedContentLimit bytes read already.
   void WriteBufferedContent(std::string_view content);
-  // Writes what is pending and puts the archive under its name.
+  // Writes what is pending: the sink then holds the whole archive.
   void Finish();
 
  private:
   // Starts writing what is pending; the next bytes gather in the other buffer.
   void Flush();
 
-  OutputFile& out_;
+  ByteSink& out_;
   // One buffer is written on the writes' thread while the other fills; the
   // writes end before the buffers go.
   PendingBytes buffers_[2];

@@ -168,12 +168,12 @@ int List(const Options& options) {
   OpenedArchive archive = OpenArchive(args[1]);
   std::int64_t files = 0;
   std::int64_t bytes = 0;
-  ListArchiv(archive.in, archive.shown, [&](const ListedEntry& entry) {
+  ListArchiv(archive.in, archive.shown, [&](const ArchiveEntry& entry) {
     if (StopSignalReceived() != 0) RaiseStopSignalAgain();
     if (!selection.Selects(entry.name)) return;
-    std::printf("%d\t%s\n", entry.size, DisplayName(entry.name).c_str());
+    std::printf("%d\t%s\n", entry.content_length, DisplayName(entry.name).c_str());
     ++files;
-    bytes += entry.size;
+    bytes += entry.content_length;
   });
   if (options.verbose) std::printf("%s\n", ListTotalText(files, bytes).c_str());
   std::fflush(stdout);

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "archive/reader.h"
+#include "platform/bytes/memory_bytes.h"
 #include "platform/files/error.h"
 #include "tests/support/engine_fixture.h"
 
@@ -50,6 +51,13 @@ class HostileArchiveTest : public testing::EngineTest {
   void FreshDestination() {
     std::filesystem::remove_all(dest_);
     tmp_.MakeFolder("ziel");
+  }
+  // What list says of `bytes`, read from memory under the archive's name.
+  std::string ListError(const std::string& bytes) const {
+    return ErrorOf([&] {
+      MemorySource source(bytes);
+      ListArchiv(source, archive_, [](const ArchiveEntry&) {});
+    });
   }
   std::string Unsafe(const std::string& entry, const std::string& name) const {
     return "Das Archiv »" + archive_ + "« enthält in " + entry + " den unzulässigen Dateinamen »" +
@@ -139,7 +147,7 @@ TEST_F(HostileArchiveTest, EachCaseEndsAsExpectedAndTouchesNothingOutside) {
     const Names outside_before = OutsideTree();
     EXPECT_EQ(UnpackError(), c.error);
     // list reads the same way and fails the same way.
-    EXPECT_EQ(ErrorOf([&] { ListArchiv(archive_); }), c.error);
+    EXPECT_EQ(ListError(c.bytes), c.error);
     EXPECT_EQ(DestinationFiles(), c.files_after);
     EXPECT_EQ(OutsideTree(), outside_before);
   }
@@ -159,7 +167,7 @@ TEST_F(HostileArchiveTest, EveryTruncationFailsCleanly) {
     for (const auto& name : FolderNames(dest_)) {
       EXPECT_TRUE(name == "eins.txt" || name == "zwei") << name;
     }
-    EXPECT_EQ(ErrorOf([&] { ListArchiv(archive_); }), error);
+    EXPECT_EQ(ListError(full.substr(0, length)), error);
   }
   WriteFile(archive_, full);
   EXPECT_EQ(UnpackError(), "");

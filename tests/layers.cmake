@@ -12,9 +12,15 @@ set(posix_header
 set(posix_call
     "(^|[^A-Za-z0-9_:.>])(::[a-z_][a-z0-9_]*|_exit|fork|vfork|execl[ep]*|execv[ep]*|isatty|getpid|kill|sigaction|sigprocmask|pipe2?|dup2?|fsync|sync_file_range)[ \t]*[(]")
 set(descriptor_call "fd[ \t]*[(][ \t]*[)]")
+# The services that open, list, read and write files, and every header
+# outside the C++ library (a C++ library header has no ".h").
+set(file_services
+    "^\"platform/files/(input_file|output_file|directory|listing|paths|file_handle|file_rights|copy|read_ahead|content_read_ahead|size_sum|ordered_files|write_back|standard_streams|stop_signals)[.]h\"$")
+set(system_header "^<[^>]*[.]h>$")
 
 # rule(<folder> <which files> <INCLUDE or CODE> <regex> <what it forbids>)
-# Which files: ALL of the folder, or REACHED_FROM_<folder>: its headers that
+# Which files: ALL of the folder; ALL_BUT_<regex>: those whose path from the
+# root does not match <regex>; or REACHED_FROM_<folder>: its headers that
 # the sources of that other folder include, directly or through each other.
 # An INCLUDE rule looks at the name in each #include (<...> or "..."), a CODE
 # rule at each line with its // comment removed.
@@ -27,6 +33,11 @@ rule(archive ALL INCLUDE "${qt_header}" "Qt")
 rule(archive ALL INCLUDE "${posix_header}" "a POSIX header")
 rule(archive ALL INCLUDE "^\"(window|platform/ui|cli)/" "the window, the window services or the CLI")
 rule(archive ALL CODE "${descriptor_call}" "a file descriptor")
+# The format works on bytes; only packing and unpacking know files.
+rule(archive "ALL_BUT_^archive/(pack|unpack)[.]cpp$" INCLUDE "${file_services}" "the file services")
+rule(platform/bytes ALL INCLUDE "${system_header}" "a system header")
+rule(platform/bytes ALL INCLUDE "^\"(archive|window|cli|platform/files|platform/ui)/"
+     "another part of the project")
 rule(platform/files ALL INCLUDE "${qt_header}" "Qt")
 rule(platform/files ALL INCLUDE "^\"(archive|window|platform/ui|cli)/" "the engine, the window or the CLI")
 rule(platform/files REACHED_FROM_archive INCLUDE "${posix_header}"
@@ -97,6 +108,17 @@ foreach(at RANGE 0 ${last} 5)
     headers_reached(${CMAKE_MATCH_1} ${folder} sources)
   else()
     file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+    if(files MATCHES "^ALL_BUT_(.+)$")
+      set(spared "${CMAKE_MATCH_1}")
+      set(all ${sources})
+      set(sources "")
+      foreach(source IN LISTS all)
+        file(RELATIVE_PATH path ${SOURCE_DIR} ${source})
+        if(NOT path MATCHES "${spared}")
+          list(APPEND sources ${source})
+        endif()
+      endforeach()
+    endif()
   endif()
   foreach(source IN LISTS sources)
     read_lines(${source} lines)

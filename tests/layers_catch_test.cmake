@@ -47,6 +47,12 @@ plant(archive/a.cpp [[#include "window/form1.h"]] "archive/ uses the window")
 plant(archive/a.cpp [[#include "platform/ui/user_dialogs.h"]] "archive/ uses the window")
 plant(archive/a.cpp [[  write_back_(out.fd(), true);]] "archive/ uses a file descriptor")
 plant(archive/a.cpp [[  if (::isatty(in.fd ()) == 1) {]] "archive/ uses a file descriptor")
+plant(archive/reader.cpp [[#include "platform/files/input_file.h"]] "archive/ uses the file services")
+plant(archive/writer.h [[#include "platform/files/output_file.h"]] "archive/ uses the file services")
+plant(platform/bytes/a.h [[#include <unistd.h>]] "platform/bytes/ uses a system header")
+plant(platform/bytes/a.h [[#include <stdint.h>]] "platform/bytes/ uses a system header")
+plant(platform/bytes/a.h [[#include "platform/files/error.h"]]
+      "platform/bytes/ uses another part of the project")
 plant(platform/files/a.cpp [[#include <QFile>]] "platform/files/ uses Qt")
 plant(platform/files/a.cpp [[#include "archive/format.h"]] "platform/files/ uses the engine")
 plant(platform/files/a.cpp [[#include "window/form1.h"]] "platform/files/ uses the engine")
@@ -71,10 +77,15 @@ plant(cli/a.cpp [[#include <signal.h>]] "cli/ uses a POSIX header")
 plant(cli/a.cpp [[  if (::isatty(STDERR_FILENO) == 1) return;]] "cli/ uses a POSIX call")
 plant(cli/a.cpp [[  return ::stat(path.c_str(), &st) == 0;]] "cli/ uses a POSIX call")
 
-# Allowed: the engine on its file services, POSIX in their sources, the
-# window's own calls, the C++ library's _Exit, and the CLI on the C library's
-# option parser and the C++ library's streams.
-plant(archive/a.cpp [[#include "platform/files/output_file.h"]] "")
+# Allowed: the engine on its text services and, in packing and unpacking,
+# on its file services; the C++ library in the byte interfaces; POSIX in the
+# file services' sources, the window's own calls, the C++ library's _Exit,
+# and the CLI on the C library's option parser and the C++ library's streams.
+plant(archive/a.cpp [[#include "platform/files/translate.h"]] "")
+plant(archive/unpack.cpp [[#include "platform/files/output_file.h"]] "")
+plant(archive/pack.cpp [[#include "platform/files/input_file.h"]] "")
+plant(platform/bytes/a.h [[#include <string_view>]] "")
+plant(platform/files/a.h [[#include "platform/bytes/byte_source.h"]] "")
 plant(platform/files/a.cpp [[#include <fcntl.h>]] "")
 plant(platform/files/a.h [[#include <signal.h>]] "" platform/files/a.cpp
       [[#include "platform/files/a.h"]])

@@ -46,7 +46,7 @@ TEST_F(UnpackTest, RoundTripGivesBackNamesOrderAndBytes) {
   for (std::size_t i = 0; i < listed.size(); ++i) {
     EXPECT_EQ(listed[i].name, SourceOrder()[i]);
     EXPECT_EQ(ReadFile(source_ + "/" + listed[i].name).size(),
-              static_cast<std::size_t>(listed[i].size));
+              static_cast<std::size_t>(listed[i].content_length));
   }
   EXPECT_EQ(progress_.reports, (std::vector<ProgressReport>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
 }

@@ -5,7 +5,7 @@
 
 namespace ordnerpack {
 
-BackgroundWrites::BackgroundWrites(OutputFile& out) : out_(out) {
+BackgroundWrites::BackgroundWrites(ByteSink& out) : out_(out) {
   WithSignalsBlocked([this] { thread_ = std::thread([this] { Run(); }); });
 }
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <thread>
 
-#include "platform/files/output_file.h"
+#include "platform/bytes/byte_sink.h"
 #include "platform/files/wait_point.h"
 
 namespace ordnerpack {
@@ -19,7 +19,7 @@ namespace ordnerpack {
 // is joined on destruction, after the chunk in progress.
 class BackgroundWrites {
  public:
-  explicit BackgroundWrites(OutputFile& out);
+  explicit BackgroundWrites(ByteSink& out);
   BackgroundWrites(const BackgroundWrites&) = delete;
   BackgroundWrites& operator=(const BackgroundWrites&) = delete;
   ~BackgroundWrites();
@@ -33,7 +33,7 @@ class BackgroundWrites {
  private:
   void Run();
 
-  OutputFile& out_;
+  ByteSink& out_;
   const char* data_ = nullptr;
   std::size_t size_ = 0;
   std::exception_ptr failure_;

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/bytes/byte_source.h"
 #include "platform/files/directory.h"
 #include "platform/files/file_handle.h"
 
@@ -29,13 +32,15 @@ enum class ArchiveStreams { kRead, kRefuse };
 
 struct ArchiveInput;
 
-// Called between blocks of a long copy; may throw to stop the copy.
-using BlockHook = std::function<void()>;
-
 // A file read from the start to the end, never backwards. A regular file
 // knows its size and identity; a stream (a pipe, standard input) knows
 // neither, and is read without seeking.
-class InputFile {
+//
+// As a byte source it reads ahead in large blocks for Peek; Read, Skip and
+// CopyTo first take what was read ahead, then go to the file itself, and
+// CopyTo into an OutputFile moves the bytes between the two descriptors
+// without passing them through this process where the system can.
+class InputFile : public ByteSource {
  public:
   // A regular file or a link to one. Every message about it begins with
   // `noun` and `shown`: "Die Datei »…« kann nicht gelesen werden". Never
@@ -61,16 +66,22 @@ class InputFile {
   // Built only when a message needs it: most files are read without one.
   std::string read_failed() const;
 
+  std::string_view Peek(std::size_t n) override;
+  void Consume(std::size_t n) override { ahead_begin_ += n; }
+  std::optional<std::int64_t> remaining() const override;
   // Reads up to `size` bytes, waiting for at least `at_least` of them; fewer
   // only at the end of the file.
-  std::size_t Read(char* data, std::size_t size, std::size_t at_least);
+  std::size_t Read(char* data, std::size_t size, std::size_t at_least) override;
   std::size_t Read(char* data, std::size_t size) { return Read(data, size, size); }
-  // Passes over `length` bytes.
-  void Skip(std::int64_t length);
-  // Copies exactly `length` bytes to `out` in blocks, calling `between_blocks`
-  // after each block but the last; a file that ends sooner is an Error.
-  void CopyTo(OutputFile& out, std::int64_t length, const BlockHook& between_blocks);
+  // Passes over `length` bytes; a regular file without reading them.
+  std::int64_t Skip(std::int64_t length) override;
+  // Copies exactly `length` bytes to `sink` in blocks, calling
+  // `between_blocks` after each block but the last; a file that ends sooner
+  // is an Error.
+  std::int64_t CopyTo(ByteSink& sink, std::int64_t length,
+                      const BlockHook& between_blocks) override;
 
+  // The bytes taken from the file so far, those read ahead for Peek included.
   std::int64_t position() const { return position_; }
   // Whether the file is a terminal.
   bool IsTerminal() const;
@@ -81,6 +92,12 @@ class InputFile {
   // for a writer as a FIFO does.
   static InputFile OpenStream(const std::string& path, const char* noun);
   int fd() const { return handle_.get(); }
+  std::size_t AheadSize() const { return ahead_end_ - ahead_begin_; }
+  // Takes up to `size` bytes of what was read ahead.
+  std::size_t TakeAhead(char* data, std::size_t size);
+  std::size_t ReadFromFile(char* data, std::size_t size, std::size_t at_least);
+  void SkipInFile(std::int64_t length);
+  void CopyToFile(OutputFile& out, std::int64_t length, const BlockHook& between_blocks);
 
   FileHandle handle_;
   std::string shown_;  // as given; escaped when a message is built
@@ -88,6 +105,11 @@ class InputFile {
   std::optional<std::int64_t> size_;
   std::optional<FileId> id_;
   std::int64_t position_ = 0;
+  // Read ahead for Peek and not yet consumed: [ahead_begin_, ahead_end_).
+  // Empty until the first Peek, which files read with Read never make.
+  std::vector<char> ahead_;
+  std::size_t ahead_begin_ = 0;
+  std::size_t ahead_end_ = 0;
 };
 
 // What InputFile::ForArchive found at the path, and the file it opened.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/bytes/byte_sink.h"
 #include "platform/files/directory.h"
 #include "platform/files/error.h"
 #include "platform/files/file_handle.h"
@@ -39,7 +40,7 @@ class TerminalArchiveError : public Error {
 // A stream (a FIFO, a character device, standard output) is written in place.
 // An archive that replaces a file starts the write-back of what it has
 // written while it is being written (see EarlyWriteBack).
-class OutputFile {
+class OutputFile : public ByteSink {
  public:
   // What Commit does when the name is taken by then.
   enum class IfTaken {
@@ -56,7 +57,7 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // Removes an uncommitted new file; a stream is just closed.
-  ~OutputFile();
+  ~OutputFile() override;
 
   // The archive at `path`: a link is followed to the file it names, unless
   // another user planted it in a sticky folder everybody may write to; a
@@ -69,7 +70,7 @@ class OutputFile {
   static std::unique_ptr<OutputFile> ForArchive(const std::string& path);
   static std::unique_ptr<OutputFile> StandardOutput(std::string shown);
 
-  void Write(const char* data, std::size_t size);
+  void Write(const char* data, std::size_t size) override;
   // Puts the file under its name (or, for a stream, closes it).
   void Commit();
   // After Commit with IfTaken::kLeave: whether the name was taken, so that

@@ -10,8 +10,10 @@
 #include <sstream>
 #include <vector>
 
+#include "archive/format.h"
 #include "archive/reader.h"
 #include "archive/unpack.h"
+#include "platform/bytes/memory_bytes.h"
 #include "platform/files/error.h"
 #include "tests/support/quiet_progress.h"
 #include "tests/support/windows_1252.h"
@@ -116,9 +118,108 @@ std::string Describe(const Files& files) {
   return text + " }";
 }
 
+// Whether the entries `got` are those of `expected`: the same names, sizes
+// and, where `got` has them, contents.
+bool SameEntries(const std::vector<ParsedEntry>& got, const std::vector<ParsedEntry>& expected,
+                 bool with_content) {
+  if (got.size() != expected.size()) return false;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (got[i].name != expected[i].name) return false;
+    if (with_content ? got[i].content != expected[i].content
+                     : got[i].content.size() != expected[i].content.size()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Each entry as list gives it, also before a failure; the content stands
+// for its size alone.
+void ListInMemory(const std::string& bytes, MemorySource::Length length,
+                  std::vector<ParsedEntry>& listed) {
+  MemorySource source(bytes, length);
+  ListArchiv(source, "archiv.dat", [&listed](const ArchiveEntry& entry) {
+    listed.push_back(
+        {entry.name, std::string(static_cast<std::size_t>(entry.content_length), ' ')});
+  });
+}
+
+// Each entry with its content, as a reader hands them out (small ones in
+// its buffer, large ones copied into a sink), also before a failure.
+void ReadInMemory(const std::string& bytes, MemorySource::Length length,
+                  std::vector<ParsedEntry>& read) {
+  MemorySource source(bytes, length);
+  ArchiveReader reader(source, "archiv.dat");
+  const std::int32_t count = reader.ReadCount();
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const ArchiveEntry entry = reader.ReadEntryHeader(i);
+    if (entry.content_length <= kBufferedContentLimit) {
+      read.push_back({entry.name, std::string(reader.ReadBufferedContent(entry))});
+    } else {
+      MemorySink sink;
+      reader.CopyContentTo(entry, sink, {});
+      read.push_back({entry.name, sink.bytes()});
+    }
+  }
+}
+
+std::string CheckInMemory(const std::string& bytes, const Reading& reading,
+                          MemorySource::Length length) {
+  const bool known = length == MemorySource::Length::kKnown;
+  const std::string from = known ? " from memory" : " from a stream in memory";
+  // Entries given before a failure: the sound ones before the damage; with
+  // a known length the archive may be refused before the first.
+  const auto as_expected = [&](const std::vector<ParsedEntry>& got, bool with_content) {
+    return SameEntries(got, reading.entries, with_content) ||
+           (known && !reading.sound && got.empty());
+  };
+
+  std::vector<ParsedEntry> listed;
+  bool list_failed = false;
+  try {
+    ListInMemory(bytes, length, listed);
+  } catch (const Error&) {
+    list_failed = true;
+  }
+  if (list_failed == reading.sound) {
+    return (reading.sound ? "list refused a sound archive" : "list accepted a damaged archive") +
+           from;
+  }
+  if (!as_expected(listed, false)) {
+    return "list gave " + std::to_string(listed.size()) + " entries other than expected" + from;
+  }
+
+  std::vector<ParsedEntry> read;
+  bool read_failed = false;
+  try {
+    ReadInMemory(bytes, length, read);
+  } catch (const Error&) {
+    read_failed = true;
+  }
+  if (read_failed == reading.sound) {
+    return (reading.sound ? "reading refused a sound archive"
+                          : "reading accepted a damaged archive") +
+           from;
+  }
+  if (!as_expected(read, true)) {
+    return "reading gave " + std::to_string(read.size()) + " entries other than expected" + from;
+  }
+  return "";
+}
+
 }  // namespace
 
+std::string CheckReading(const std::string& bytes) {
+  const Reading reading = Read(bytes);
+  for (const auto length : {MemorySource::Length::kKnown, MemorySource::Length::kUnknown}) {
+    std::string problem = CheckInMemory(bytes, reading, length);
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
+
 std::string CheckArchive(const std::string& bytes, const std::string& root) {
+  if (std::string problem = CheckReading(bytes); !problem.empty()) return problem;
   const std::string archive = root + "/archiv.dat";
   const std::string dest = root + "/ziel";
   {
@@ -141,7 +242,7 @@ std::string CheckArchive(const std::string& bytes, const std::string& root) {
   }
   const bool unpacks = reading.sound && writable == reading.entries.size();
 
-  std::vector<ListedEntry> listed;
+  std::vector<ArchiveEntry> listed;
   bool list_failed = false;
   try {
     listed = ListArchiv(archive);
@@ -155,7 +256,7 @@ std::string CheckArchive(const std::string& bytes, const std::string& root) {
     if (listed.size() != reading.entries.size()) return "list gave a different number of entries";
     for (std::size_t i = 0; i < listed.size(); ++i) {
       if (listed[i].name != reading.entries[i].name ||
-          static_cast<std::size_t>(listed[i].size) != reading.entries[i].content.size()) {
+          static_cast<std::size_t>(listed[i].content_length) != reading.entries[i].content.size()) {
         return "list gave entry " + std::to_string(i + 1) + " as " + listed[i].name;
       }
     }
