@@ -14,6 +14,13 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The caller asked to stop a running operation (window closed, a signal);
+// also raised by a wait for input that a stop signal ended.
+class CancelledError : public Error {
+ public:
+  using Error::Error;
+};
+
 // Text for an errno value, in the words a German desktop uses, translated.
 std::string SystemErrorText(int errnum);
 

@@ -29,8 +29,9 @@ class InputFile {
   // `shown` is the file's path for messages.
   static InputFile OpenPlain(const Directory& folder, const std::string& name, std::string shown,
                              const char* noun);
-  // A FIFO or a character device named by `path`, read as a stream; waits
-  // for a writer as a FIFO does.
+  // A FIFO or a character device named by `path`, read as a stream; the
+  // first read waits for a FIFO's writer. A stop signal ends every wait of a
+  // stream for input (CancelledError).
   static InputFile OpenStream(const std::string& path, const char* noun);
   // Standard input, whatever it is.
   static InputFile StandardInput(std::string shown, const char* noun);

@@ -97,6 +97,10 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
     rlimit limit{*options.open_files_limit, *options.open_files_limit};
     ::setrlimit(RLIMIT_NOFILE, &limit);
   }
+  if (options.process_limit) {
+    rlimit limit{*options.process_limit, *options.process_limit};
+    ::setrlimit(RLIMIT_NPROC, &limit);
+  }
   if (options.without_proc) HideProcFd();
   if (!options.working_folder.empty() && ::chdir(options.working_folder.c_str()) != 0) ::_exit(126);
   Redirect(options.stdin_path, STDIN_FILENO, O_RDONLY);
