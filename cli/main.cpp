@@ -19,6 +19,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "archive/messages.h"
@@ -756,6 +757,9 @@ int main(int argc, char** argv) {
     if (ordnerpack::StopSignalReceived() == 0) PrintError(e.what());
   } catch (const std::bad_alloc&) {
     PrintError(ordnerpack::Tr("Nicht genügend Arbeitsspeicher."));
+  } catch (const std::system_error& e) {
+    std::fflush(stdout);
+    PrintError(ordnerpack::SystemFailureText(e));
   } catch (const std::exception& e) {
     std::fflush(stdout);
     PrintError(e.what());

@@ -65,7 +65,7 @@ void ThrowShortRead(const std::string& read_failed) {
   throw Error(Format(Tr("%1: Die Datei ist kürzer als erwartet."), {read_failed}));
 }
 
-void ThrowStopped() { throw CancelledError(Tr("Der Vorgang wurde abgebrochen.")); }
+void ThrowStopped() { throw CancelledError(Tr("Das Warten auf weitere Daten wurde abgebrochen.")); }
 
 namespace {
 
