@@ -114,9 +114,9 @@ class OrderedFiles {
   WaitPoint handed_;   // writers and the namer wait for the caller
   WaitPoint written_;  // the namer waits for a writer
   WaitPoint room_;     // the caller waits for the namer
-  bool namer_ = false;  // a namer thread runs
   bool writers_started_ = false;
   std::size_t writers_ = 0;  // writer threads running
+  bool namer_ = false;       // a namer thread runs
   std::vector<std::thread> threads_;
 };
 

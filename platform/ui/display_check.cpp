@@ -41,7 +41,8 @@ bool XServerAnswers(const std::string& display) {
   std::thread attempt;
   // Where the system refuses the thread, the attempt is made here, and a host
   // that does not answer holds up the start.
-  if (!TryStartThread(attempt, [answer, display] { answer->set_value(XServerConnects(display)); })) {
+  if (!TryStartThread(attempt,
+                      [answer, display] { answer->set_value(XServerConnects(display)); })) {
     return XServerConnects(display);
   }
   attempt.detach();

@@ -20,10 +20,10 @@ struct ChildOptions {
   std::string working_folder;                     // empty: the test's own
   std::optional<unsigned> user;                   // run as this user and group
   std::optional<unsigned long> open_files_limit;  // RLIMIT_NOFILE
+  std::vector<int> dropped_capabilities;          // CAP_FOWNER, ...: gone for good
   // RLIMIT_NPROC, set before the switch to `user`: processes and threads of
   // that user (root is not held to it).
   std::optional<unsigned long> process_limit;
-  std::vector<int> dropped_capabilities;          // CAP_FOWNER, ...: gone for good
   // Without /proc/self/fd, as on a host without /proc: in a mount namespace
   // of its own, with a closed empty folder over it and without the
   // capabilities that pass over closed folders; the child exits with
