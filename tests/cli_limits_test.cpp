@@ -116,7 +116,9 @@ TEST_F(CliLimitsTest, AStopSignalEndsAWaitForAQuietWriter) {
     EXPECT_TRUE(end.has_value()) << "the run went on waiting after the signal";
     EXPECT_EQ(ended.signal, c.signal) << "exit status " << ended.exit_code;
     EXPECT_EQ(ReadFile(io_ / "err"), "");
-    if (c.args[0] == "unpack") EXPECT_EQ(FolderNames(dest_), Names{"eins.txt"});
+    if (c.args[0] == "unpack") {
+      EXPECT_EQ(FolderNames(dest_), Names{"eins.txt"});
+    }
   }
 }
 
