@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -180,7 +181,9 @@ TEST_F(CliLimitsTest, PackAndUnpackWorkUnderALowOpenFileLimit) {
   const Entries files = SomeFiles();
   WriteFiles(source_, files);
   const std::string expected = ArchiveOf(source_);
-  for (const unsigned long limit : {8UL, 11UL, 14UL}) {
+  // No helper thread at 8, one or two at 9 and 10. (Higher limits give
+  // more threads, whose ends take descriptors of a sanitizer build's own.)
+  for (const unsigned long limit : {8UL, 9UL, 10UL}) {
     SCOPED_TRACE("ulimit -n " + std::to_string(limit));
     ChildOptions options;
     options.open_files_limit = limit;
@@ -221,6 +224,11 @@ TEST_F(CliLimitsTest, ARunWorksWhereTheSystemRefusesThreads) {
   WriteFiles(source, files);
   const std::string expected = ArchiveOf(source);
   const std::string cli = other->Reachable(ORDNERPACK_CLI);
+  // LeakSanitizer, in a build that has it, needs a thread of its own at the
+  // end of the run.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  ::setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(),
+           1);
   for (const unsigned long limit : {1UL, 3UL}) {
     SCOPED_TRACE("RLIMIT_NPROC " + std::to_string(limit));
     ChildOptions options = Streams();

@@ -36,8 +36,9 @@ OrderedFiles::Limits OrderedFiles::WithinOpenFileLimit(Limits limits) {
     limits.files = 1;
   } else {
     limits.files = 0;
-    limits.writers = 0;
   }
+  // A writer more than files in flight would only wait.
+  limits.writers = static_cast<unsigned>(std::min<std::size_t>(limits.writers, limits.files));
   return limits;
 }
 

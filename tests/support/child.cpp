@@ -106,6 +106,9 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
   Redirect(options.stdin_path, STDIN_FILENO, O_RDONLY);
   Redirect(options.stdout_path, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
   Redirect(options.stderr_path, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  // Only the three streams: what the test runner left open (a build tool's
+  // pipes) would take descriptors from a run under a low open-file limit.
+  ::close_range(3, ~0U, 0);
   std::vector<int> dropped = options.dropped_capabilities;
   if (options.without_proc) {
     // Root would search the closed folder all the same.

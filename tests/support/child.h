@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a program as a child process whose signal dispositions are the
-// defaults, with its standard streams on files, and reports how it ended.
+// defaults, with its standard streams on files and no other descriptor open,
+// and reports how it ended.
 #pragma once
 
 #include <sys/types.h>
