@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -201,6 +202,26 @@ TEST_F(CliLimitsTest, PackAndUnpackWorkUnderALowOpenFileLimit) {
       ExpectFiles(dest_, files);
     }
   }
+}
+
+// With no file in flight each is named before the next is made: a failure
+// at one entry still leaves the files before it, and nothing after it.
+TEST_F(CliLimitsTest, AFailureUnderTheLowestOpenFileLimitKeepsTheFilesBeforeIt) {
+  Entries entries;
+  for (int i = 1; i <= 40; ++i) entries.emplace_back("e" + std::to_string(i), std::to_string(i));
+  WriteFile(archive_, ArchiveBytes(entries));
+  ASSERT_EQ(::mkdir((dest_ + "/e25").c_str(), 0755), 0);
+  ChildOptions options;
+  options.open_files_limit = 8;
+  const auto run = Cli({"-q", "unpack", archive_, dest_}, options);
+  EXPECT_EQ(run.end.exit_code, 1);
+  EXPECT_EQ(run.err, "ordnerpack-cli: Die Datei »" + dest_ +
+                         "/e25« kann nicht angelegt werden: Es gibt dort bereits einen Ordner "
+                         "dieses Namens.\n");
+  Names before;
+  for (int i = 1; i <= 25; ++i) before.push_back("e" + std::to_string(i));
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(FolderNames(dest_), before);
 }
 
 // RLIMIT_NPROC counts the threads of a user; root is not held to it, so the
