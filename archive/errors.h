@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The failures that belong to the archive operations themselves; every other
-// failure is a plain Error from the file services.
+// failure is a plain Error or a CancelledError from the file services.
 #pragma once
 
 #include "platform/files/error.h"
@@ -12,12 +12,6 @@ namespace ordnerpack {
 class ArchiveMissingError : public Error {
  public:
   ArchiveMissingError() : Error(Tr("Das Archiv existiert nicht!")) {}
-};
-
-// The caller asked to stop a running operation (window closed, a signal).
-class CancelledError : public Error {
- public:
-  using Error::Error;
 };
 
 }  // namespace ordnerpack

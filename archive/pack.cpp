@@ -11,6 +11,7 @@
 #include "archive/writer.h"
 #include "platform/files/codepage.h"
 #include "platform/files/content_read_ahead.h"
+#include "platform/files/descriptors.h"
 #include "platform/files/directory.h"
 #include "platform/files/error.h"
 #include "platform/files/input_file.h"
@@ -144,6 +145,35 @@ std::int64_t PackFile(const Directory& source, const std::string& folder, const 
 // window of files and bytes, so that memory stays small whatever the folder.
 constexpr ContentReadAhead::Limits kContentReadAhead{256, 4U << 20, 4, kBufferedContentLimit};
 
+// The packer's own descriptors beside those it holds from the start: the
+// file it reads, and one for the archive's commit.
+constexpr std::size_t kPackerDescriptors = 2;
+
+struct Readers {
+  unsigned content;  // ContentReadAhead
+  unsigned warming;  // ReadAhead
+};
+
+// Each reader holds a descriptor while it reads, and each kind of reader one
+// more (its watch, its folder). Under a low limit of open files (ulimit -n)
+// the readers get only what the packer can spare, the content readers
+// first; with too little there are none, and the packer reads every file
+// itself.
+Readers ReadersWithinOpenFileLimit() {
+  const unsigned wanted_content = kContentReadAhead.readers;
+  const unsigned wanted_warming = ReadAhead::kDefaultLimits.readers;
+  std::size_t spare = FreeDescriptors(kPackerDescriptors + wanted_content + wanted_warming + 2);
+  spare = spare > kPackerDescriptors ? spare - kPackerDescriptors : 0;
+  const auto share = [&spare](unsigned wanted) {
+    if (spare < 2) return 0U;
+    const auto readers = static_cast<unsigned>(std::min<std::size_t>(wanted, spare - 1));
+    spare -= readers + 1;
+    return readers;
+  };
+  const unsigned content = share(wanted_content);
+  return Readers{content, share(wanted_warming)};
+}
+
 CheckedListing ListAndCheck(const std::string& folder, const std::string& sPattern,
                             const std::optional<FileId>& archive) {
   const FileMask mask(sPattern);
@@ -178,10 +208,15 @@ std::int32_t WriteArchive(const std::string& folder, const CheckedListing& listi
   writer.WriteCount(count);
   progress.Starting(count);
   // Reader threads warm the coming files while this loop packs them.
+  const Readers readers = ReadersWithinOpenFileLimit();
   const auto name_at = [&names](std::size_t i) { return names[i]; };
-  ReadAhead read_ahead(folder, names.size(), name_at);
+  ReadAhead::Limits warming = ReadAhead::kDefaultLimits;
+  warming.readers = readers.warming;
+  ReadAhead read_ahead(folder, names.size(), name_at, warming);
   // Others read the content of the coming small files.
-  ContentReadAhead contents(source, names.size(), name_at, kContentReadAhead);
+  ContentReadAhead::Limits contents_limits = kContentReadAhead;
+  contents_limits.readers = readers.content;
+  ContentReadAhead contents(source, names.size(), name_at, contents_limits);
   std::int32_t done = 0;
   for (const std::string_view name : names) {
     const auto index = static_cast<std::size_t>(done);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "archive/errors.h"
 #include "cli/commands.h"
@@ -95,6 +96,11 @@ int RunProgram(int argc, char** argv) {
     if (StopSignalReceived() == 0) PrintError(e.what());
   } catch (const std::bad_alloc&) {
     PrintError(Tr("Nicht genügend Arbeitsspeicher."));
+  } catch (const std::system_error& e) {
+    // A system service refused (a thread that cannot be started): the
+    // library's English text is not shown.
+    std::fflush(stdout);
+    PrintError(SystemFailureText(e));
   } catch (const std::exception& e) {
     std::fflush(stdout);
     PrintError(e.what());

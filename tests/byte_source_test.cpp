@@ -96,7 +96,9 @@ TEST_F(ByteSourceTest, AStreamGivesItsBytesInOrderWhicheverWayTheyAreTaken) {
       out.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
     });
     {
-      InputFile in = InputFile::OpenStream(fifo, TrNoop("Die Datei"));
+      ArchiveInput opened = InputFile::ForArchive(fifo, ArchiveStreams::kRead);
+      ASSERT_EQ(opened.kind, ArchiveKind::kStream);
+      InputFile& in = *opened.file;
       EXPECT_FALSE(in.remaining());
       std::string got;
       EXPECT_EQ(ErrorOf([&] { got = TakeInEveryWay(in, into_file); }), "");

@@ -306,8 +306,10 @@ TEST_F(CliSharedFolderTest, ASocketBehindProcSelfFdIsWrittenAsAStream) {
   int ends[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
   ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);  // the child inherits ends[1] only
+  ChildOptions options = Streams();
+  options.kept_descriptor = ends[1];
   const pid_t pid = testing::StartChild(
-      Argv({"-q", "pack", source_, "/proc/self/fd/" + std::to_string(ends[1])}), Streams());
+      Argv({"-q", "pack", source_, "/proc/self/fd/" + std::to_string(ends[1])}), options);
   ::close(ends[1]);
   std::string received;
   char buffer[4096];

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 #include <new>
+#include <system_error>
 
 #include "archive/errors.h"
 #include "platform/files/stop_signals.h"
@@ -43,6 +44,8 @@ std::optional<std::int32_t> ArchiveRun::Run(const Operation& operation,
     stopped = QString::fromStdString(e.what());
   } catch (const std::bad_alloc&) {
     failure = QTr("Für diesen Vorgang reicht der Arbeitsspeicher nicht aus.");
+  } catch (const std::system_error& e) {
+    failure = QString::fromStdString(SystemFailureText(e));
   } catch (const std::exception& e) {
     failure = QString::fromStdString(e.what());
   }

@@ -1,22 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/background_writes.h"
 
-#include "platform/files/signals_blocked.h"
+#include "platform/files/thread_start.h"
 
 namespace ordnerpack {
 
 BackgroundWrites::BackgroundWrites(ByteSink& out) : out_(out) {
-  WithSignalsBlocked([this] { thread_ = std::thread([this] { Run(); }); });
+  // Without the thread (the system refused it) each chunk is written at once.
+  TryStartThread(thread_, [this] { Run(); });
 }
 
 BackgroundWrites::~BackgroundWrites() {
   closing_.store(true);
   start_.Changed();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void BackgroundWrites::Start(const char* data, std::size_t size) {
   Wait();
+  if (!thread_.joinable()) {
+    out_.Write(data, size);
+    return;
+  }
   data_ = data;
   size_ = size;
   started_.fetch_add(1);

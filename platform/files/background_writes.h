@@ -16,7 +16,8 @@ namespace ordnerpack {
 // cache costs about as long as gathering it from small files. The chunks go
 // out in the order they are started, each whole or with the output's error,
 // which the caller gets at its next call. The thread blocks every signal and
-// is joined on destruction, after the chunk in progress.
+// is joined on destruction, after the chunk in progress. Where the system
+// refuses the thread, each chunk is written when it is started.
 class BackgroundWrites {
  public:
   explicit BackgroundWrites(ByteSink& out);

@@ -4,14 +4,16 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <system_error>
+#include <iterator>
 
 #include "platform/files/copy.h"
 #include "platform/files/file_handle.h"
-#include "platform/files/signals_blocked.h"
+#include "platform/files/thread_start.h"
 
 namespace ordnerpack {
 namespace {
@@ -20,16 +22,38 @@ namespace {
 // together stay far below the bound of memory.
 constexpr std::size_t kKeptBuffer = 16 * 1024 + 1;
 
-std::int64_t Nanoseconds(const timespec& t) {
-  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
+// What makes a name of the folder stand for other bytes than those read.
+constexpr std::uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                   IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
+// File systems (statfs f_type) whose files change only through this
+// system's own file calls, which inotify reports. Any other, among them
+// FUSE, NFS, CIFS, 9p, Ceph and the cluster file systems, may be changed by
+// another host or a server process behind the watch's back.
+constexpr std::uint32_t kLocalFileSystems[] = {
+    0xEF53,      // ext2, ext3, ext4
+    0x58465342,  // XFS
+    0x9123683E,  // Btrfs
+    0x01021994,  // tmpfs
+    0x858458F6,  // ramfs
+    0xF2F52010,  // F2FS
+    0xCA451A4E,  // bcachefs
+    0x2FC12FC1,  // ZFS
+    0x3153464A,  // JFS
+    0x52654973,  // ReiserFS
+    0x3434,      // NILFS
+    0x4D44,      // FAT
+    0x2011BAB0,  // exFAT
+    0x7366746E,  // NTFS (ntfs3)
+    0x482B,      // HFS+
+    0x794C7630,  // overlayfs
+    0x73717368,  // SquashFS
+    0xE0F5E1E2,  // EROFS
+    0x9660,      // ISO 9660
+    0x15013346,  // UDF
+};
 
 }  // namespace
-
-bool ContentReadAhead::Seen::operator==(const Seen& other) const {
-  return device == other.device && inode == other.inode && size == other.size &&
-         mtime_ns == other.mtime_ns && ctime_ns == other.ctime_ns;
-}
 
 ContentReadAhead::ContentReadAhead(const Directory& folder, std::size_t count, NameAt name_at,
                                    Limits limits)
@@ -38,17 +62,14 @@ ContentReadAhead::ContentReadAhead(const Directory& folder, std::size_t count, N
       name_at_(std::move(name_at)),
       limits_(limits),
       slots_(std::max<std::size_t>(limits.files, 1)) {
-  Watch();
   // One file alone gains nothing from being read on another thread.
   const auto readers = count_ > 1 ? std::min<std::size_t>(limits_.readers, count_) : 0;
-  try {
-    WithSignalsBlocked([&] {
-      for (std::size_t r = 0; r < readers; ++r) readers_.emplace_back([this] { Run(); });
-    });
-  } catch (const std::system_error&) {
-    // The system refused a thread: those already running do the work, and
-    // with none the packer reads every file itself.
-  }
+  // Without a watch nothing is read ahead: the packer reads each file at its
+  // turn.
+  if (readers == 0 || !OnLocalFileSystem() || !Watch()) return;
+  // Those the system allows do the work; with none the packer reads every
+  // file itself.
+  TryStartThreads(readers_, readers, [this] { Run(); });
 }
 
 ContentReadAhead::~ContentReadAhead() {
@@ -57,15 +78,22 @@ ContentReadAhead::~ContentReadAhead() {
   for (auto& reader : readers_) reader.join();
 }
 
-void ContentReadAhead::Watch() {
+bool ContentReadAhead::OnLocalFileSystem() {
+  struct statfs fs {};
+  struct stat st {};
+  if (::fstatfs(folder_.fd(), &fs) != 0 || ::fstat(folder_.fd(), &st) != 0) return false;
+  folder_device_ = st.st_dev;
+  const auto type = static_cast<std::uint32_t>(fs.f_type);
+  return std::find(std::begin(kLocalFileSystems), std::end(kLocalFileSystems), type) !=
+         std::end(kLocalFileSystems);
+}
+
+bool ContentReadAhead::Watch() {
   watch_ = FileHandle(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  if (!watch_.valid()) return;
+  if (!watch_.valid()) return false;
   // The open folder itself, not its path, which may meanwhile name another.
   const std::string folder = "/proc/self/fd/" + std::to_string(folder_.fd());
-  constexpr std::uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE |
-                                     IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                     IN_MOVE_SELF;
-  if (::inotify_add_watch(watch_.get(), folder.c_str(), kChanges) < 0) watch_ = FileHandle();
+  return ::inotify_add_watch(watch_.get(), folder.c_str(), kChanges) >= 0;
 }
 
 void ContentReadAhead::CollectChanges() {
@@ -85,16 +113,9 @@ void ContentReadAhead::CollectChanges() {
   }
 }
 
-bool ContentReadAhead::Unchanged(std::size_t index, const Slot& slot) {
-  const std::string_view name = name_at_(index);
-  if (watch_.valid()) {
-    CollectChanges();
-    return !all_changed_ && (changed_.empty() || changed_.count(std::string(name)) == 0);
-  }
-  struct stat st {};
-  if (::fstatat(folder_.fd(), std::string(name).c_str(), &st, 0) != 0) return false;
-  return Seen{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)} ==
-         *slot.seen;
+bool ContentReadAhead::Unchanged(std::size_t index) {
+  CollectChanges();
+  return !all_changed_ && (changed_.empty() || changed_.count(std::string(name_at_(index))) == 0);
 }
 
 bool ContentReadAhead::WithinWindow(std::size_t index) const {
@@ -124,32 +145,46 @@ bool ContentReadAhead::Book(std::size_t index, std::size_t size) {
   return true;
 }
 
+bool ContentReadAhead::MayReadAhead(int file, std::int64_t& size) const {
+  struct statx st {};
+  if (::statx(file, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_NLINK, &st) != 0) {
+    return false;
+  }
+  // Another name may be changed where the folder's watch does not look; a
+  // file mounted over its name, or on another file system, may be changed
+  // through its other place.
+  const bool mounted = (st.stx_attributes_mask & st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  if (!S_ISREG(st.stx_mode) || st.stx_nlink != 1 || mounted ||
+      makedev(st.stx_dev_major, st.stx_dev_minor) != folder_device_) {
+    return false;
+  }
+  size = static_cast<std::int64_t>(st.stx_size);
+  return size <= limits_.largest;
+}
+
 void ContentReadAhead::Read(std::size_t index, Slot& slot) {
-  slot.seen.reset();
+  slot.size.reset();
   slot.booked = 0;
   const std::string name(name_at_(index));
-  // As the packer opens it: a FIFO put in the file's place must not hang a
-  // reader, and a terminal must not become its controlling terminal.
-  const FileHandle file(
-      ::openat(folder_.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  struct stat st {};
-  if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      st.st_size > limits_.largest) {
-    return;
-  }
-  const auto size = static_cast<std::size_t>(st.st_size);
-  if (!Book(index, size + 1)) return;
-  slot.booked = size + 1;
-  if (slot.capacity < size + 1) {
-    slot.bytes.reset(new char[size + 1]);
-    slot.capacity = size + 1;
+  // As the packer opens it, but never through a symbolic link (ELOOP): a
+  // FIFO put in the file's place must not hang a reader, and a terminal must
+  // not become its controlling terminal.
+  const FileHandle file(::openat(folder_.fd(), name.c_str(),
+                                 O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  std::int64_t size = 0;
+  if (!file.valid() || !MayReadAhead(file.get(), size)) return;
+  const auto bytes = static_cast<std::size_t>(size);
+  if (!Book(index, bytes + 1)) return;
+  slot.booked = bytes + 1;
+  if (slot.capacity < bytes + 1) {
+    slot.bytes.reset(new char[bytes + 1]);
+    slot.capacity = bytes + 1;
   }
   int error = 0;
-  const std::size_t got = copy::ReadFully(file.get(), slot.bytes.get(), size + 1, 0,
-                                          std::max<std::size_t>(size, 1), error);
-  if (error != 0 || got != size) return;
-  slot.seen =
-      Seen{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  const std::size_t got = copy::ReadFully(file.get(), slot.bytes.get(), bytes + 1, 0,
+                                          std::max<std::size_t>(bytes, 1), error);
+  if (error != 0 || got != bytes) return;
+  slot.size = bytes;
 }
 
 std::optional<std::string_view> ContentReadAhead::Take(std::size_t index) {
@@ -173,11 +208,11 @@ std::optional<std::string_view> ContentReadAhead::Take(std::size_t index) {
   if (!ready || index % std::max<std::size_t>(slots_.size() / 4, 1) == 0) room_.Changed();
   if (!ready) read_.Wait([&] { return slot.ready.load() == index + 1; });
   current_ = index;
-  if (!slot.seen) return std::nullopt;
+  if (!slot.size) return std::nullopt;
   // The file as it is now, at its turn: the bytes read ahead stand for it
-  // only when it is the same file, unchanged.
-  if (!Unchanged(index, slot)) return std::nullopt;
-  return std::string_view(slot.bytes.get(), static_cast<std::size_t>(slot.seen->size));
+  // only when the watch has reported no change of its name.
+  if (!Unchanged(index)) return std::nullopt;
+  return std::string_view(slot.bytes.get(), *slot.size);
 }
 
 }  // namespace ordnerpack

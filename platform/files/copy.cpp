@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/files/error.h"
+#include "platform/files/stop_signals.h"
 #include "platform/files/translate.h"
 
 namespace ordnerpack::copy {
@@ -41,6 +42,10 @@ std::size_t ReadFully(int fd, char* data, std::size_t size, std::int64_t offset,
   error = 0;
   std::size_t total = 0;
   while (total < at_least && total < size) {
+    if (offset < 0 && !WaitUntilReadable(fd)) {
+      error = kStopped;
+      break;
+    }
     const ssize_t got = offset >= 0 ? ::pread(fd, data + total, size - total,
                                               offset + static_cast<std::int64_t>(total))
                                     : ::read(fd, data + total, size - total);
@@ -59,6 +64,8 @@ void ThrowShortRead(const std::string& read_failed) {
   // TRANSLATORS: %1 says which file cannot be read.
   throw Error(Format(Tr("%1: Die Datei ist kürzer als erwartet."), {read_failed}));
 }
+
+void ThrowStopped() { throw CancelledError(Tr("Das Warten auf weitere Daten wurde abgebrochen.")); }
 
 namespace {
 
@@ -144,6 +151,7 @@ void CopyBuffered(int in_fd, std::int64_t offset, int out_fd, std::int64_t lengt
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length, kBuffer));
     int error = 0;
     const std::size_t got = ReadFully(in_fd, buffer.get(), want, offset, 1, error);
+    if (error == kStopped) ThrowStopped();
     if (error != 0) ThrowSystemError(read_failed, error);
     if (got == 0) ThrowShortRead(read_failed);
     WriteAll(out_fd, buffer.get(), got, write_failed);

@@ -20,12 +20,17 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& wri
 
 // Reads at least `at_least` and at most `size` bytes (fewer only at the end
 // of the file), at `offset` when it is not negative, else from the current
-// position; returns the count. A failure sets `error` to its errno, so that
-// the caller builds its message only then.
+// position of a stream; returns the count. A failure sets `error` to its
+// errno, so that the caller builds its message only then. A stream is read
+// only once it has something, so that a stop signal ends the wait for a
+// quiet writer: `error` is then kStopped.
+constexpr int kStopped = -1;
 std::size_t ReadFully(int fd, char* data, std::size_t size, std::int64_t offset,
                       std::size_t at_least, int& error);
 
 [[noreturn]] void ThrowShortRead(const std::string& read_failed);
+// A wait for a stream that a stop signal ended: the run stops.
+[[noreturn]] void ThrowStopped();
 
 // Strategies for one block of a copy. Each returns false when it cannot be
 // used for this pair of files, having copied nothing; the caller then takes

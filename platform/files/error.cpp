@@ -280,6 +280,17 @@ std::string SystemErrorText(int errnum) {
   }
 }
 
+std::string SystemFailureText(const std::system_error& failure) {
+  const auto& category = failure.code().category();
+  const bool errno_value =
+      category == std::generic_category() || category == std::system_category();
+  return Format(
+      // TRANSLATORS: %1 is the system's reason, such as "Die Ressource ist vorübergehend nicht
+      // verfügbar".
+      Tr("Der Vorgang ist am System gescheitert: %1."),
+      {errno_value ? SystemErrorText(failure.code().value()) : failure.code().message()});
+}
+
 std::string Quoted(const std::string& name) {
   // TRANSLATORS: the quotation marks around every file name and value in
   // messages.

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace ordnerpack {
 
@@ -14,8 +15,20 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The caller asked to stop a running operation (window closed, a signal);
+// also raised by a wait for input that a stop signal ended.
+class CancelledError : public Error {
+ public:
+  using Error::Error;
+};
+
 // Text for an errno value, in the words a German desktop uses, translated.
 std::string SystemErrorText(int errnum);
+
+// A failure of the system that the engine does not name itself (a thread or
+// a lock the system refused), as a message in the user's language rather
+// than the library's English.
+std::string SystemFailureText(const std::system_error& failure);
 
 // "»name«" as used in every message.
 std::string Quoted(const std::string& name);

@@ -67,8 +67,15 @@ InputFile InputFile::OpenPlain(const Directory& folder, const std::string& name,
 }
 
 InputFile InputFile::OpenStream(const std::string& path, const char* noun) {
-  FileHandle handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // Opened without waiting for a FIFO's writer: the first read waits for it
+  // as for any quiet stream, where a stop signal ends the wait. Reads block
+  // again from then on.
+  FileHandle handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!handle.valid()) ThrowSystemError(ReadFailed(noun, path), errno);
+  const int flags = ::fcntl(handle.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(handle.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ThrowSystemError(ReadFailed(noun, path), errno);
+  }
   return InputFile(std::move(handle), path, noun);
 }
 
@@ -152,6 +159,7 @@ std::size_t InputFile::ReadFromFile(char* data, std::size_t size, std::size_t at
   int error = 0;
   const std::size_t got =
       copy::ReadFully(handle_.get(), data, size, size_ ? position_ : -1, at_least, error);
+  if (error == copy::kStopped) copy::ThrowStopped();
   if (error != 0) ThrowSystemError(read_failed(), error);
   position_ += static_cast<std::int64_t>(got);
   return got;

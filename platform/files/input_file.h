@@ -88,8 +88,9 @@ class InputFile : public ByteSource {
 
  private:
   InputFile(FileHandle handle, std::string shown, const char* noun);
-  // A FIFO or a character device named by `path`, read as a stream; waits
-  // for a writer as a FIFO does.
+  // A FIFO or a character device named by `path`, read as a stream; the
+  // first read waits for a FIFO's writer. A stop signal ends every wait of a
+  // stream for input (CancelledError).
   static InputFile OpenStream(const std::string& path, const char* noun);
   int fd() const { return handle_.get(); }
   std::size_t AheadSize() const { return ahead_end_ - ahead_begin_; }

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/ordered_files.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <system_error>
 
-#include "platform/files/signals_blocked.h"
+#include "platform/files/descriptors.h"
+#include "platform/files/thread_start.h"
 
 namespace ordnerpack {
 namespace {
@@ -18,55 +14,49 @@ namespace {
 // the one being committed, and what the caller opens meanwhile (an old file
 // looked at, a large file copied, a window's icons).
 constexpr std::size_t kSpareDescriptors = 10;
+// One file in flight needs at least this many: the one being named and an
+// old file looked at, and the same again for a large file the caller makes.
+constexpr std::size_t kOneInFlight = 4;
 
 // A slot keeps a content buffer of up to this size for its next file.
 constexpr std::size_t kKeptBuffer = std::size_t{16} * 1024;
 
-std::size_t OpenDescriptorsBelow(rlim_t limit) {
-  std::size_t open = 0;
-  for (rlim_t fd = 0; fd < limit; ++fd) {
-    if (::fcntl(static_cast<int>(fd), F_GETFD) != -1 || errno != EBADF) ++open;
-  }
-  return open;
-}
-
 }  // namespace
 
 // Each file in flight holds a descriptor. Under a low open-file limit
-// (ulimit -n) fewer are in flight, down to one, so that the run still works.
+// (ulimit -n) fewer are in flight, down to one, and with fewer descriptors
+// still none: each file is then written and named before the next, so that
+// the run still works.
 OrderedFiles::Limits OrderedFiles::WithinOpenFileLimit(Limits limits) {
   const std::size_t wanted = std::max<std::size_t>(limits.files, 1);
-  limits.files = wanted;
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return limits;
-  // Far above what is wanted: not worth counting.
-  if (limit.rlim_cur >= 8 * (wanted + kSpareDescriptors)) return limits;
-  const std::size_t open = OpenDescriptorsBelow(limit.rlim_cur);
-  const std::size_t free = limit.rlim_cur > open ? limit.rlim_cur - open : 0;
-  limits.files = free <= kSpareDescriptors + 1 ? 1 : std::min(wanted, free - kSpareDescriptors);
+  const std::size_t free = FreeDescriptors(wanted + kSpareDescriptors);
+  if (free > kSpareDescriptors + 1) {
+    limits.files = std::min(wanted, free - kSpareDescriptors);
+  } else if (free >= kOneInFlight) {
+    limits.files = 1;
+  } else {
+    limits.files = 0;
+  }
+  // A writer more than files in flight would only wait.
+  limits.writers = static_cast<unsigned>(std::min<std::size_t>(limits.writers, limits.files));
   return limits;
 }
 
 OrderedFiles::OrderedFiles(const Directory& dir, Limits limits)
     : dir_(dir), limits_(limits), slots_(std::max<std::size_t>(limits.files, 1)) {
-  WithSignalsBlocked([&] { threads_.emplace_back([this] { RunNamer(); }); });
+  // Without a namer (none wanted, or the system refused it) every file is
+  // named as it is handed over, and there are no writers either.
+  if (limits_.files > 0) namer_ = TryStartThreads(threads_, 1, [this] { RunNamer(); }) == 1;
 }
 
 void OrderedFiles::StartWriters() {
   writers_started_ = true;
+  if (!namer_) return;
   // The files handed over so far are done with: the writers begin at the next.
   claimed_.store(pushed_.load());
-  try {
-    WithSignalsBlocked([&] {
-      for (unsigned w = 0; w < limits_.writers; ++w) {
-        threads_.emplace_back([this] { RunWriter(); });
-        ++writers_;
-      }
-    });
-  } catch (const std::system_error&) {
-    // The system refused a thread: those already running do the work, and
-    // with none the caller writes each file itself.
-  }
+  // Those the system allows do the work; with none the caller writes each
+  // file itself.
+  writers_ = TryStartThreads(threads_, limits_.writers, [this] { RunWriter(); });
 }
 
 OrderedFiles::~OrderedFiles() {
@@ -100,6 +90,10 @@ void OrderedFiles::Handed() {
     SlotFor(index).ready.store(index + 1);
   }
   pushed_.store(index + 1);
+  if (!namer_) {
+    if (!failed_.load()) Name(index);
+    return;
+  }
   handed_.Changed();
   if (inline_write) written_.Changed();
 }
@@ -192,28 +186,33 @@ void OrderedFiles::RunWriter() {
   }
 }
 
+bool OrderedFiles::Name(std::size_t index) {
+  Slot& slot = SlotFor(index);
+  if (slot.failure) {
+    Fail(slot.failure);
+    return false;
+  }
+  try {
+    slot.file->Commit();
+  } catch (...) {
+    Fail(std::current_exception());
+    return false;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(outcomes_mutex_);
+    outcomes_.push_back(!slot.file->left_taken_name());
+  }
+  slot.file.reset();
+  committed_.store(index + 1);
+  room_.Changed();
+  return true;
+}
+
 void OrderedFiles::RunNamer() {
   for (std::size_t index = 0;; ++index) {
     Slot& slot = SlotFor(index);
     written_.Wait([&] { return closing_.load() || slot.ready.load() == index + 1; });
-    if (closing_.load()) return;
-    if (slot.failure) {
-      Fail(slot.failure);
-      return;
-    }
-    try {
-      slot.file->Commit();
-    } catch (...) {
-      Fail(std::current_exception());
-      return;
-    }
-    {
-      const std::lock_guard<std::mutex> lock(outcomes_mutex_);
-      outcomes_.push_back(!slot.file->left_taken_name());
-    }
-    slot.file.reset();
-    committed_.store(index + 1);
-    room_.Changed();
+    if (closing_.load() || !Name(index)) return;
   }
 }
 

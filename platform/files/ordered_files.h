@@ -15,7 +15,9 @@
 // one file after the other would.
 //
 // Bounded: at most `files` files (each an open descriptor) and `bytes`
-// bytes of content are between the caller and the namer. Every thread blocks
+// bytes of content are between the caller and the namer. With `files` 0, or
+// where the system refuses the namer thread, there are no threads: the
+// caller writes and names each file as it hands it over. Every thread blocks
 // all signals and is joined before the destructor returns; the destructor
 // names nothing more.
 #pragma once
@@ -40,10 +42,11 @@ class OrderedFiles {
  public:
   struct Limits {
     unsigned writers;   // writer threads; 0 writes each file on the caller's thread
-    std::size_t files;  // files in flight, at most
+    std::size_t files;  // files in flight, at most; 0 names each on the caller's thread
     std::size_t bytes;  // bytes of content waiting for a writer, at most
   };
-  // At most `files` descriptors, fewer where the limit of open files is low.
+  // At most `files` descriptors, fewer where the limit of open files is low,
+  // and none where it is lower still.
   static Limits WithinOpenFileLimit(Limits limits);
 
   // Files are made in `dir`, which must outlive this object.
@@ -95,6 +98,9 @@ class OrderedFiles {
   void Handed();
   void Write(Slot& slot);
   void RunWriter();
+  // Puts file `index`, which is written, under its name; false after a
+  // failure, which ends the naming.
+  bool Name(std::size_t index);
   void RunNamer();
   void Fail(std::exception_ptr failure);
 
@@ -114,6 +120,7 @@ class OrderedFiles {
   WaitPoint room_;     // the caller waits for the namer
   bool writers_started_ = false;
   std::size_t writers_ = 0;  // writer threads running
+  bool namer_ = false;       // a namer thread runs
   std::vector<std::thread> threads_;
 
   std::mutex outcomes_mutex_;

@@ -6,9 +6,8 @@
 #include <sys/uio.h>
 
 #include <algorithm>
-#include <system_error>
 
-#include "platform/files/signals_blocked.h"
+#include "platform/files/thread_start.h"
 
 namespace ordnerpack {
 namespace {
@@ -27,7 +26,10 @@ ReadAhead::ReadAhead(const std::string& folder, std::size_t count, NameAt name_a
     : limits_(limits),
       count_(count),
       name_at_(std::move(name_at)),
-      folder_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      // Without readers no descriptor is held for them.
+      folder_(limits.readers > 0 && count > 1
+                  ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                  : -1),
       judged_since_(Clock::now()),
       booked_(limits_.files + 1, 0) {
   if (!folder_.valid() || count_ < 2 || limits_.files == 0 || limits_.readers == 0) {
@@ -49,13 +51,8 @@ ReadAhead::~ReadAhead() {
 void ReadAhead::Start() {
   started_ = true;
   const auto readers = std::min<std::size_t>({limits_.readers, limits_.files, count_ - 1});
-  try {
-    WithSignalsBlocked([&] {
-      for (std::size_t r = 0; r < readers; ++r) readers_.emplace_back([this] { Run(); });
-    });
-  } catch (const std::system_error&) {
-    // The system refused a thread: those already running do the work.
-  }
+  // Those the system allows do the work.
+  TryStartThreads(readers_, readers, [this] { Run(); });
 }
 
 void ReadAhead::StartIfSlow(std::size_t index) {

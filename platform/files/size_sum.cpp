@@ -1,32 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/size_sum.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
 
+#include "platform/files/thread_start.h"
+
 namespace ordnerpack {
 
 SizeSum::SizeSum(const Directory& folder, const NameList& names) {
-  // The thread inherits the mask: signals stay with the caller's thread.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  try {
-    thread_ = std::thread([this, &folder, &names] { Run(folder, names); });
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    throw;
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  // Without the thread (the system refused it) the total stays unknown.
+  TryStartThread(thread_, [this, &folder, &names] { Run(folder, names); });
 }
 
 SizeSum::~SizeSum() {
   stop_.store(true, std::memory_order_relaxed);
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void SizeSum::Run(const Directory& folder, const NameList& names) {

@@ -14,7 +14,8 @@ namespace ordnerpack {
 // Adds up the sizes of the listed files of a folder on a thread of its own,
 // so that a caller who shows a total pays nothing for it on its own path: a
 // look at every file's size costs a pack of many small files a good part of
-// its time. The thread blocks every signal and is joined by the destructor.
+// its time. The thread blocks every signal and is joined by the destructor;
+// where the system refuses it, the total stays unknown.
 class SizeSum {
  public:
   // `folder` and `names` must outlive this.
@@ -24,7 +25,7 @@ class SizeSum {
   ~SizeSum();
 
   // The sum once every file has been looked at (one that cannot be counts
-  // 0); none before.
+  // 0); none before, and none without the thread.
   std::optional<std::int64_t> total() const {
     const std::int64_t sum = total_.load(std::memory_order_acquire);
     if (sum < 0) return std::nullopt;

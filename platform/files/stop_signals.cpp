@@ -2,9 +2,12 @@
 #include "platform/files/stop_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -13,7 +16,7 @@ namespace {
 
 volatile std::sig_atomic_t g_received = 0;
 int g_notify_read = -1;
-int g_notify_write = -1;
+volatile std::sig_atomic_t g_notify_write = -1;
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -40,6 +43,14 @@ void RemoveTemporaryFiles() {
 
 // Only async-signal-safe calls: a flag, a byte into a non-blocking pipe, and
 // for a repeated signal unlink and the default action.
+void Notify() {
+  const int fd = g_notify_write;
+  if (fd >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(fd, &byte, 1);
+  }
+}
+
 void OnStopSignal(int signal_number) {
   if (g_received != 0) {
     RemoveTemporaryFiles();
@@ -48,23 +59,20 @@ void OnStopSignal(int signal_number) {
     return;
   }
   g_received = signal_number;
-  if (g_notify_write >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(g_notify_write, &byte, 1);
-  }
+  Notify();
+}
+
+sigset_t StopSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : kStopSignals) sigaddset(&set, signal_number);
+  return set;
 }
 
 }  // namespace
 
 void InstallStopSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
-  if (g_notify_read < 0) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-      g_notify_read = fds[0];
-      g_notify_write = fds[1];
-    }
-  }
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -104,7 +112,31 @@ void ForgetTemporaryFile(int slot) {
   }
 }
 
-int StopSignalNotifier() { return g_notify_read; }
+int StopSignalNotifier() {
+  if (g_notify_read >= 0) return g_notify_read;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+  g_notify_read = fds[0];
+  g_notify_write = fds[1];
+  // A signal that came before the pipe was there wrote nothing into it.
+  if (g_received != 0) Notify();
+  return g_notify_read;
+}
+
+bool WaitUntilReadable(int fd) {
+  // The stop signals are blocked between the look at the flag and the wait,
+  // and ppoll unblocks them only while it waits: a signal in between is not
+  // lost but ends the wait at once. ppoll is never restarted after a handler.
+  const sigset_t stops = StopSignalSet();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &stops, &previous);
+  pollfd wanted{fd, POLLIN, 0};
+  while (g_received == 0) {
+    if (::ppoll(&wanted, 1, nullptr, &previous) >= 0 || errno != EINTR) break;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return g_received == 0;
+}
 
 void RaiseStopSignalAgain() {
   const int signal_number = g_received;

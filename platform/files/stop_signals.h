@@ -19,8 +19,15 @@ void InstallStopSignals();
 int StopSignalReceived();
 
 // A descriptor that becomes readable when a stop signal arrives, for an event
-// loop that must notice it while no run is going on; -1 before installation.
+// loop that must notice it while no run is going on; -1 when no pipe can be
+// had. Made at the first call: a program that never asks keeps its two
+// descriptors for its files.
 int StopSignalNotifier();
+
+// Waits until `fd` has something to read (data, its end, an error); false
+// when a stop signal came before or during the wait. For the thread that
+// takes the stop signals: the other threads of a run block them.
+bool WaitUntilReadable(int fd);
 
 // Registers the temporary file `name` in the folder `dir` (a descriptor that
 // stays open until the file is forgotten) for removal by a second stop

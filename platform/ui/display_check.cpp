@@ -16,6 +16,8 @@
 #include <memory>
 #include <thread>
 
+#include "platform/files/thread_start.h"
+
 namespace ordnerpack {
 namespace {
 
@@ -42,7 +44,14 @@ bool XServerAnswers(const std::string& display) {
   if (display.empty()) return false;
   auto answer = std::make_shared<std::promise<bool>>();
   std::future<bool> answered = answer->get_future();
-  std::thread([answer, display] { answer->set_value(XServerConnects(display)); }).detach();
+  std::thread attempt;
+  // Where the system refuses the thread, the attempt is made here, and a host
+  // that does not answer holds up the start.
+  if (!TryStartThread(attempt,
+                      [answer, display] { answer->set_value(XServerConnects(display)); })) {
+    return XServerConnects(display);
+  }
+  attempt.detach();
   return answered.wait_for(std::chrono::seconds(1)) == std::future_status::ready && answered.get();
 }
 

@@ -97,11 +97,24 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
     rlimit limit{*options.open_files_limit, *options.open_files_limit};
     ::setrlimit(RLIMIT_NOFILE, &limit);
   }
+  if (options.process_limit) {
+    rlimit limit{*options.process_limit, *options.process_limit};
+    ::setrlimit(RLIMIT_NPROC, &limit);
+  }
   if (options.without_proc) HideProcFd();
   if (!options.working_folder.empty() && ::chdir(options.working_folder.c_str()) != 0) ::_exit(126);
   Redirect(options.stdin_path, STDIN_FILENO, O_RDONLY);
   Redirect(options.stdout_path, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
   Redirect(options.stderr_path, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  // Only the three streams: what the test runner left open (a build tool's
+  // pipes) would take descriptors from a run under a low open-file limit.
+  const int kept = options.kept_descriptor;
+  if (kept > 2) {
+    if (kept > 3) ::close_range(3, static_cast<unsigned>(kept) - 1, 0);
+    ::close_range(static_cast<unsigned>(kept) + 1, ~0U, 0);
+  } else {
+    ::close_range(3, ~0U, 0);
+  }
   std::vector<int> dropped = options.dropped_capabilities;
   if (options.without_proc) {
     // Root would search the closed folder all the same.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a program as a child process whose signal dispositions are the
-// defaults, with its standard streams on files, and reports how it ended.
+// defaults, with its standard streams on files and no other descriptor open,
+// and reports how it ended.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +22,9 @@ struct ChildOptions {
   std::optional<unsigned> user;                   // run as this user and group
   std::optional<unsigned long> open_files_limit;  // RLIMIT_NOFILE
   std::vector<int> dropped_capabilities;          // CAP_FOWNER, ...: gone for good
+  // RLIMIT_NPROC, set before the switch to `user`: processes and threads of
+  // that user (root is not held to it).
+  std::optional<unsigned long> process_limit;
   // Without /proc/self/fd, as on a host without /proc: in a mount namespace
   // of its own, with a closed empty folder over it and without the
   // capabilities that pass over closed folders; the child exits with
@@ -30,6 +34,9 @@ struct ChildOptions {
   // test's own environment says, the program speaks German by default.
   std::string locale = "C.UTF-8";
   std::string language;
+  // A descriptor of the test that the child keeps under the same number,
+  // beside its three streams (-1: none).
+  int kept_descriptor = -1;
 };
 
 constexpr int kNoPrivateMounts = 125;
