@@ -2,7 +2,8 @@
 // Reads an archive strictly in sequence and trusts nothing in it: every count
 // and length is checked against what the file still holds (where its size is
 // known) before anything is allocated or written, memory stays bounded
-// whatever the lengths claim, and every name must be a plain file name.
+// whatever the lengths claim, and every name must be a plain file name, on
+// this system too.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include "archive/unpack.h"
 
 #include <deque>
+#include <unordered_set>
 
 #include "archive/format.h"
 #include "archive/reader.h"
@@ -25,14 +26,20 @@ constexpr OrderedFiles::Limits kOrderedFiles{4, 64, 4U << 20};
 
 enum class EntryAction { kWrite, kPassOver, kKeep };
 
-// Decided from the entry's name alone, before its content is read.
+// Decided from the entry's name alone, before its content is read. When
+// existing files are kept, `written` holds the keys (FileNameKey) of the
+// names this run writes: such a file is there already while it is still on
+// its way to its name, and so is one whose name differs only in case where
+// the system does not tell them apart.
 EntryAction DecideEntry(const ArchiveEntry& entry, const Directory& destination,
-                        const ExtractOptions& options) {
+                        const ExtractOptions& options, std::unordered_set<std::string>& written) {
   if (options.selection != nullptr && !options.selection->Selects(entry.name)) {
     return EntryAction::kPassOver;
   }
-  if (options.existing == ExistingFiles::kKeep && destination.Holds(entry.name)) {
-    return EntryAction::kKeep;
+  if (options.existing == ExistingFiles::kKeep) {
+    std::string key = FileNameKey(entry.name);
+    if (written.count(key) != 0 || destination.Holds(entry.name)) return EntryAction::kKeep;
+    written.insert(std::move(key));
   }
   return EntryAction::kWrite;
 }
@@ -89,6 +96,7 @@ ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown
   // under its name.
   OrderedFiles committed(destination, OrderedFiles::WithinOpenFileLimit(kOrderedFiles));
   std::deque<PassedEntry> passed;
+  std::unordered_set<std::string> written;
   std::int32_t reported = 0;
   const auto report_passed = [&] {
     const auto named = static_cast<std::int32_t>(committed.committed());
@@ -104,7 +112,7 @@ ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown
   try {
     for (std::int32_t i = 1; i <= count; ++i) {
       ArchiveEntry entry = reader.ReadEntryHeader(i);
-      const EntryAction action = DecideEntry(entry, destination, options);
+      const EntryAction action = DecideEntry(entry, destination, options, written);
       if (action == EntryAction::kWrite) {
         const bool never_replace = options.existing == ExistingFiles::kKeep;
         std::string file_shown = DisplayName(folder + entry.name);

@@ -8,16 +8,13 @@
 // failure, 2 on wrong usage; a stop signal ends the run cleanly and then the
 // program with the signal's own status.
 #include <getopt.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +25,7 @@
 #include "archive/unpack.h"
 #include "ordnerpack/version.h"
 #include "platform/files/codepage.h"
+#include "platform/files/console.h"
 #include "platform/files/error.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/input_file.h"
@@ -37,6 +35,9 @@
 #include "platform/files/translate.h"
 
 namespace {
+
+using ordnerpack::StandardStream;
+using ordnerpack::WriteText;
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
@@ -105,7 +106,7 @@ class UsageError : public std::runtime_error {
 };
 
 void PrintError(const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+  WriteText(StandardStream::kError, std::string(kProgram) + ": " + text + "\n");
 }
 
 int ReportUsage(const std::string& problem) {
@@ -171,26 +172,7 @@ std::string DurationText(std::int64_t seconds) {
   return text;
 }
 
-// Nanoseconds of the coarse monotonic clock: read from memory the kernel
-// maps into the process, without a system call, so that looking at it after
-// every small file costs nothing worth measuring.
-std::int64_t CoarseNow() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// Whether standard output, or the file at `path`, is a pipe (a FIFO or a
-// socket): the archive then goes to another program.
-bool IsPipe(const struct stat& st) { return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode); }
-bool StandardOutputIsPipe() {
-  struct stat st {};
-  return ::fstat(STDOUT_FILENO, &st) == 0 && IsPipe(st);
-}
-bool PathIsPipe(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && IsPipe(st);
-}
+using ordnerpack::CoarseNow;
 
 // What a run shows on the terminal: a progress line on stderr, redrawn at
 // most ten times a second and once at the end; with -v each finished file on
@@ -202,8 +184,8 @@ class ConsoleProgress : public ordnerpack::Progress {
 
   // `draws`: the progress line is shown; `names_to`: where -v names files
   // (none without -v).
-  ConsoleProgress(bool draws, std::FILE* names_to)
-      : draws_(draws && ::isatty(STDERR_FILENO) == 1), names_to_(names_to) {
+  ConsoleProgress(bool draws, std::optional<StandardStream> names_to)
+      : draws_(draws && ordnerpack::IsTerminal(StandardStream::kError)), names_to_(names_to) {
     if (draws_) start_ = last_draw_ = CoarseNow();
   }
   ~ConsoleProgress() override { EndProgressLine(); }
@@ -226,9 +208,9 @@ class ConsoleProgress : public ordnerpack::Progress {
     Draw(now, false);
   }
   void FileNamed(const std::string& name) override {
-    if (names_to_ == nullptr) return;
+    if (!names_to_) return;
     ClearProgressLine();
-    std::fprintf(names_to_, "%s\n", ordnerpack::DisplayName(name).c_str());
+    WriteText(*names_to_, ordnerpack::DisplayName(name) + "\n");
   }
   void FileKept(const std::string& name) override {
     if (kept_shown_.size() < kKeptShown) kept_shown_.push_back(name);
@@ -242,7 +224,7 @@ class ConsoleProgress : public ordnerpack::Progress {
     EndProgressLine();
   }
   void EndProgressLine() {
-    if (line_open_) std::fputs("\n", stderr);
+    if (line_open_) WriteText(StandardStream::kError, "\n");
     line_open_ = false;
   }
   const std::vector<std::string>& kept_shown() const { return kept_shown_; }
@@ -280,20 +262,19 @@ class ConsoleProgress : public ordnerpack::Progress {
     const std::size_t length = line.size();
     if (length < drawn_length_) line.append(drawn_length_ - length, ' ');
     drawn_length_ = length;
-    std::fprintf(stderr, "\r%s", line.c_str());
-    std::fflush(stderr);
+    WriteText(StandardStream::kError, "\r" + line);
     line_open_ = true;
   }
   // Before a name goes to the same terminal: the line is drawn again later.
   void ClearProgressLine() {
     if (!line_open_) return;
-    std::fprintf(stderr, "\r%s\r", std::string(drawn_length_, ' ').c_str());
+    WriteText(StandardStream::kError, "\r" + std::string(drawn_length_, ' ') + "\r");
     line_open_ = false;
     drawn_length_ = 0;
   }
 
   bool draws_;
-  std::FILE* names_to_;
+  std::optional<StandardStream> names_to_;
   std::int64_t start_ = 0;
   std::int64_t last_draw_ = 0;
   std::int32_t files_done_ = 0;
@@ -476,7 +457,7 @@ void ExpectNotEmpty(const std::string& operand, const char* name) {
 // The success line goes to stdout, unless stdout carries the archive.
 void PrintSuccess(const Options& options, const std::string& line, bool to_stderr) {
   if (options.quiet) return;
-  std::fprintf(to_stderr ? stderr : stdout, "%s\n", line.c_str());
+  WriteText(to_stderr ? StandardStream::kError : StandardStream::kOutput, line + "\n");
 }
 
 int Pack(const Options& options) {
@@ -490,9 +471,11 @@ int Pack(const Options& options) {
   const bool to_stdout = archive == kStandardStream;
   // In a pipe the reading side draws: the archive going into one means
   // another program reads it, perhaps an unpack on the same terminal.
-  const bool into_pipe = to_stdout ? StandardOutputIsPipe() : PathIsPipe(archive);
-  ConsoleProgress progress(!options.quiet && !into_pipe,
-                           options.verbose ? (to_stdout ? stderr : stdout) : nullptr);
+  const bool into_pipe =
+      to_stdout ? ordnerpack::IsPipe(StandardStream::kOutput) : ordnerpack::PathIsPipe(archive);
+  std::optional<StandardStream> names_to;
+  if (options.verbose) names_to = to_stdout ? StandardStream::kError : StandardStream::kOutput;
+  ConsoleProgress progress(!options.quiet && !into_pipe, names_to);
   if (to_stdout) {
     if (ordnerpack::OutputFile::StandardOutputIsTerminal()) {
       throw UsageError(ordnerpack::Tr(
@@ -523,7 +506,7 @@ int Pack(const Options& options) {
 // An archive from standard input, which must not be a terminal: nobody
 // types an archive, and waiting for it would look like a hang.
 ordnerpack::InputFile StandardArchiveInput() {
-  if (::isatty(STDIN_FILENO) == 1) {
+  if (ordnerpack::IsTerminal(StandardStream::kInput)) {
     throw UsageError(ordnerpack::Tr(
         "Ein Archiv wird nicht von einem Terminal gelesen; leiten Sie die Eingabe aus einer Datei "
         "oder einer Pipe um."));
@@ -544,7 +527,7 @@ struct OpenedArchive {
 // a stream, as "-" is; a terminal stays refused.
 ordnerpack::InputFile ArchiveStreamAt(const std::string& path) {
   auto in = ordnerpack::InputFile::OpenStream(path, ordnerpack::TrNoop("Die Archivdatei"));
-  if (::isatty(in.fd()) == 1) {
+  if (in.IsTerminal()) {
     throw UsageError(ordnerpack::Format(
         // TRANSLATORS: %1 is the path given as the archive.
         ordnerpack::Tr("Ein Archiv wird nicht von einem Terminal gelesen; »%1« ist ein Terminal."),
@@ -560,14 +543,14 @@ OpenedArchive OpenArchive(const std::string& path) {
   }
   const std::string shown = ordnerpack::DisplayName(path);
   if (ordnerpack::IsStream(path)) return {ArchiveStreamAt(path), shown};
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+  const ordnerpack::PathKind kind = ordnerpack::KindOf(path);
+  if (kind == ordnerpack::PathKind::kNothing) {
     throw ordnerpack::Error(
         // TRANSLATORS: %1 is the quoted path of the archive.
         ordnerpack::Format(ordnerpack::Tr("Das Archiv %1 existiert nicht!"),
                            {ordnerpack::Quoted(shown)}));
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (kind == ordnerpack::PathKind::kFolder) {
     throw ordnerpack::Error(
         // TRANSLATORS: %1 is the quoted path given as the archive.
         ordnerpack::Format(ordnerpack::Tr("%1 ist ein Ordner, kein Archiv."),
@@ -575,7 +558,7 @@ OpenedArchive OpenArchive(const std::string& path) {
   }
   // A socket cannot be opened for reading, and a block device holds no
   // archive file: both are told as what they are not.
-  if (S_ISSOCK(st.st_mode) || S_ISBLK(st.st_mode)) {
+  if (kind == ordnerpack::PathKind::kNoFile) {
     throw ordnerpack::Error(ordnerpack::Format(
         // TRANSLATORS: %1 is the quoted path of the archive.
         ordnerpack::Tr(
@@ -633,7 +616,9 @@ int Unpack(const Options& options) {
   ExpectNotEmpty(folder, ordnerpack::TrNoop("ORDNER"));
   ordnerpack::EntrySelection selection({args.begin() + 3, args.end()});
   OpenedArchive archive = OpenArchive(args[1]);
-  ConsoleProgress progress(!options.quiet, options.verbose ? stdout : nullptr);
+  ConsoleProgress progress(
+      !options.quiet,
+      options.verbose ? std::optional<StandardStream>(StandardStream::kOutput) : std::nullopt);
   ordnerpack::ExtractOptions extract;
   extract.existing = options.old_files == OldFiles::kReplace ? ordnerpack::ExistingFiles::kReplace
                                                              : ordnerpack::ExistingFiles::kKeep;
@@ -643,7 +628,7 @@ int Unpack(const Options& options) {
       ordnerpack::ExtractFilesFromInput(archive.in, archive.shown, folder, extract, progress);
   progress.Finish();
   PrintSuccess(options, ordnerpack::UnpackedText(result.written, folder), false);
-  std::fflush(stdout);
+  ordnerpack::FlushStandardOutput();
   int status = 0;
   if (result.kept > 0 && options.old_files == OldFiles::kKeepAndSay) {
     PrintError(KeptText(result.kept, progress.kept_shown(), folder));
@@ -675,24 +660,25 @@ int List(const Options& options) {
   ordnerpack::ListArchiv(archive.in, archive.shown, [&](const ordnerpack::ListedEntry& entry) {
     if (ordnerpack::StopSignalReceived() != 0) ordnerpack::RaiseStopSignalAgain();
     if (!selection.Selects(entry.name)) return;
-    std::printf("%d\t%s\n", entry.size, ordnerpack::DisplayName(entry.name).c_str());
+    WriteText(StandardStream::kOutput,
+              std::to_string(entry.size) + "\t" + ordnerpack::DisplayName(entry.name) + "\n");
     ++files;
     bytes += entry.size;
   });
-  if (options.verbose) std::printf("%s\n", ListTotalText(files, bytes).c_str());
-  std::fflush(stdout);
+  if (options.verbose) WriteText(StandardStream::kOutput, ListTotalText(files, bytes) + "\n");
+  ordnerpack::FlushStandardOutput();
   return ReportUnmatched(selection) ? kFailed : 0;
 }
 
 int Run(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
-    std::fputs(ordnerpack::Tr(kHelpText), stdout);
+    WriteText(StandardStream::kOutput, ordnerpack::Tr(kHelpText));
     return 0;
   }
   if (options.version) {
-    std::printf("%s %s\n%s", kProgram, ordnerpack::kVersion,
-                ordnerpack::Tr(ordnerpack::kLicenceText));
+    WriteText(StandardStream::kOutput, std::string(kProgram) + " " + ordnerpack::kVersion + "\n" +
+                                           ordnerpack::Tr(ordnerpack::kLicenceText));
     return 0;
   }
   if (options.operands.empty()) {
@@ -726,16 +712,15 @@ int Run(int argc, char** argv) {
 // Output that never reached its file is a failure, not a success: a full
 // disk, a closed pipe, /dev/full.
 int CloseStandardOutput(int status) {
-  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-  const int err = errno;
-  if (std::fclose(stdout) != 0 || failed) {
-    const bool closed = ordnerpack::StandardStreamWasClosed(STDOUT_FILENO);
+  int err = 0;
+  if (!ordnerpack::CloseStandardOutput(err)) {
+    const bool closed = ordnerpack::StandardStreamWasClosed(1);  // standard output
     PrintError(ordnerpack::Format(
         // TRANSLATORS: %1 is the system's reason, such as "Auf dem Datenträger ist kein
         // Speicherplatz mehr frei".
         ordnerpack::Tr("Die Ausgabe kann nicht geschrieben werden: %1."),
         {closed ? std::string(ordnerpack::Tr("Die Standardausgabe ist geschlossen"))
-                : ordnerpack::SystemErrorText(failed ? err : errno)}));
+                : ordnerpack::SystemErrorText(err)}));
     return kFailed;
   }
   return status;
@@ -749,7 +734,12 @@ int main(int argc, char** argv) {
   ordnerpack::InstallStopSignals();
   int status = kFailed;
   try {
-    status = Run(argc, argv);
+    // getopt_long reorders the pointers, never the arguments.
+    std::vector<std::string> arguments = ordnerpack::CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    status = Run(static_cast<int>(arguments.size()), pointers.data());
   } catch (const UsageError& e) {
     status = ReportUsage(e.what());
   } catch (const ordnerpack::CancelledError& e) {
@@ -757,7 +747,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     PrintError(ordnerpack::Tr("Nicht genügend Arbeitsspeicher."));
   } catch (const std::exception& e) {
-    std::fflush(stdout);
+    ordnerpack::FlushStandardOutput();
     PrintError(e.what());
   }
   ordnerpack::RaiseStopSignalAgain();

@@ -280,14 +280,4 @@ std::string SystemErrorText(int errnum) {
   }
 }
 
-std::string Quoted(const std::string& name) {
-  // TRANSLATORS: the quotation marks around every file name and value in
-  // messages.
-  return Format(Tr("»%1«"), {name});
-}
-
-void ThrowSystemError(const std::string& what, int errnum) {
-  throw Error(what + ": " + SystemErrorText(errnum) + ".");
-}
-
 }  // namespace ordnerpack

@@ -14,14 +14,15 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Text for an errno value, in the words a German desktop uses, translated.
+// Text for an error number of the system (errno on POSIX, a Win32 error
+// code on Windows), in the words a German desktop uses, translated.
 std::string SystemErrorText(int errnum);
 
 // "»name«" as used in every message.
 std::string Quoted(const std::string& name);
 
-// Throws "<what>: <reason>." for an errno value; every message ends with a
-// full stop.
+// Throws "<what>: <reason>." for an error number of the system; every
+// message ends with a full stop.
 [[noreturn]] void ThrowSystemError(const std::string& what, int errnum);
 
 }  // namespace ordnerpack

@@ -85,6 +85,8 @@ InputFile InputFile::StandardInput(std::string shown, const char* noun) {
   return file;
 }
 
+bool InputFile::IsTerminal() const { return ::isatty(handle_.get()) == 1; }
+
 std::size_t InputFile::Read(char* data, std::size_t size, std::size_t at_least) {
   int error = 0;
   const std::size_t got =

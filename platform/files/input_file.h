@@ -52,6 +52,8 @@ class InputFile {
   void CopyTo(OutputFile& out, std::int64_t length, const BlockHook& between_blocks);
 
   int fd() const { return handle_.get(); }
+  // Whether this is a terminal (a console on Windows).
+  bool IsTerminal() const;
   std::int64_t position() const { return position_; }
 
  private:

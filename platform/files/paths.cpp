@@ -26,6 +26,12 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
   return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
+bool BackslashSeparatesFolders() { return false; }
+
+bool IsPlainFileNameHere(const std::string& /*name*/) { return true; }
+
+std::string FileNameKey(const std::string& name) { return name; }
+
 namespace {
 
 // The kernel's rule for links in shared folders (fs.protected_symlinks): in
