@@ -224,7 +224,7 @@ TEST_F(CliWindowsTest, AKilledUnpackLeavesNoFileCutShortUnderItsName) {
   EXPECT_EQ(ReadFile(dest_ + "/klein.txt"), "1");
   EXPECT_FALSE(testing::Exists(dest_ + "/gross.bin"));
   for (const auto& name : FolderNames(dest_)) {
-    EXPECT_TRUE(name == "klein.txt" || name.rfind(".ordnerpack-", 0) == 0) << name;
+    EXPECT_TRUE(name == "klein.txt" || name.rfind("~ordnerpack-", 0) == 0) << name;
   }
 }
 

@@ -49,7 +49,7 @@ TEST_F(OutputFileTest, ANewFileIsWrittenHiddenBesideItsNameAndNamedWhenComplete)
   out.Write("neu", 3);
   const Names hidden = HiddenFiles(dest_);
   ASSERT_EQ(hidden.size(), 1u);
-  EXPECT_EQ(hidden[0].rfind(".ordnerpack-", 0), 0u) << hidden[0];
+  EXPECT_EQ(hidden[0].rfind("~ordnerpack-", 0), 0u) << hidden[0];
   EXPECT_FALSE(testing::Exists(dest_ + "/a.txt"));
   out.Commit();
   EXPECT_EQ(FolderNames(dest_), Names{"a.txt"});
@@ -106,7 +106,7 @@ TEST_F(OutputFileTest, WhileAPackRunsTheOldArchiveStaysWholeUnderItsName) {
   };
   EXPECT_EQ(PackError(), "Das Packen wurde abgebrochen.");
   ASSERT_EQ(hidden_meanwhile.size(), 1u);
-  EXPECT_EQ(hidden_meanwhile[0].rfind(".ordnerpack-", 0), 0u);
+  EXPECT_EQ(hidden_meanwhile[0].rfind("~ordnerpack-", 0), 0u);
   EXPECT_EQ(old_meanwhile, "altes Archiv");
   EXPECT_EQ(ReadFile(archive_), "altes Archiv");
   EXPECT_TRUE(HiddenFiles(tmp_.path()).empty());

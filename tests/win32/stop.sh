@@ -21,7 +21,7 @@ le32() { printf "\\x$(printf %02X $(($1 & 255)))\\x$(printf %02X $(($1 >> 8 & 25
 # Waits up to ten seconds for a hidden temporary file in folder $1.
 wait_for_temporary() {
   for _ in $(seq 1000); do
-    compgen -G "$1/.ordnerpack-*.tmp" >/dev/null && return 0
+    compgen -G "$1/~ordnerpack-*.tmp" >/dev/null && return 0
     sleep 0.01
   done
   return 1
@@ -52,7 +52,7 @@ unpack_stopped() {
   [ ! -s "$work/err" ] || fail "unpack, Ctrl-C $times times: said $(cat "$work/err")"
   [ "$(cat "$dest/klein.txt" 2>/dev/null)" = 1 ] || fail "unpack: the entry before is gone"
   [ ! -e "$dest/gross.bin" ] || fail "unpack, Ctrl-C $times times: a cut file under its name"
-  ! compgen -G "$dest/.ordnerpack-*" >/dev/null || fail "unpack, Ctrl-C $times times: left $(ls -A "$dest")"
+  ! compgen -G "$dest/~ordnerpack-*" >/dev/null || fail "unpack, Ctrl-C $times times: left $(ls -A "$dest")"
 }
 
 unpack_stopped 1
@@ -72,5 +72,5 @@ wait "$pid" || status=$?
 [ "$status" -eq 130 ] || fail "pack: status $status, not 130"
 [ ! -s "$work/err" ] && [ ! -s "$work/out" ] || fail "pack: said $(cat "$work/out" "$work/err")"
 [ "$(cat "$work/archiv.dat")" = alt ] || fail "pack: the old archive is gone"
-! compgen -G "$work/.ordnerpack-*" >/dev/null || fail "pack: left $(ls -A "$work")"
+! compgen -G "$work/~ordnerpack-*" >/dev/null || fail "pack: left $(ls -A "$work")"
 exit "$failed"

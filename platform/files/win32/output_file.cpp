@@ -32,6 +32,8 @@ constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
 constexpr DWORD kCarriedAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// "~ordnerpack-….tmp": hidden by its attribute, as Windows hides files; a
+// leading dot means nothing there.
 std::string RandomHiddenName() {
   // Seeded once from the system's entropy; CREATE_NEW makes a planted name
   // harmless. Files are created on several threads at once.
@@ -39,7 +41,7 @@ std::string RandomHiddenName() {
   const std::lock_guard<std::mutex> lock(mutex);
   static std::mt19937_64 generator{std::random_device{}()};
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = ".ordnerpack-";
+  std::string name = "~ordnerpack-";
   std::uniform_int_distribution<int> pick(0, sizeof kAlphabet - 2);
   for (int i = 0; i < 12; ++i) name += kAlphabet[pick(generator)];
   return name + ".tmp";
