@@ -737,6 +737,7 @@ int main(int argc, char** argv) {
     // getopt_long reorders the pointers, never the arguments.
     std::vector<std::string> arguments = ordnerpack::CommandLineArguments(argc, argv);
     std::vector<char*> pointers;
+    pointers.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
     status = Run(static_cast<int>(arguments.size()), pointers.data());

@@ -12,10 +12,14 @@ set(posix_header
 set(posix_call
     "(^|[^A-Za-z0-9_:.>])(::[a-z_][a-z0-9_]*|_exit|fork|vfork|execl[ep]*|execv[ep]*|isatty|getpid|kill|sigaction|sigprocmask|pipe2?|dup2?|fsync|sync_file_range)[ \t]*[(]")
 set(descriptor_call "fd[(][)]")
+# The headers of the Windows API and of its C runtime.
+set(windows_header
+    "^<(windows|winbase|winnt|winternl|shellapi|shlobj|psapi|io|direct|process|conio|share)[.]h>$")
 
 # rule(<folder> <which files> <INCLUDE or CODE> <regex> <what it forbids>)
-# Which files: ALL of the folder, or REACHED_FROM_<folder>: its headers that
-# the sources of that other folder include, directly or through each other.
+# Which files: ALL of the folder, REACHED_FROM_<folder>: its headers that
+# the sources of that other folder include, directly or through each other,
+# or OUTSIDE_<sub>: all but those below <folder>/<sub>/.
 # An INCLUDE rule looks at the name in each #include (<...> or "..."), a CODE
 # rule at each line with its // comment removed.
 set(rules "")
@@ -25,17 +29,22 @@ endfunction()
 
 rule(archive ALL INCLUDE "${qt_header}" "Qt")
 rule(archive ALL INCLUDE "${posix_header}" "a POSIX header")
+rule(archive ALL INCLUDE "${windows_header}" "a Windows header")
 rule(archive ALL INCLUDE "^\"(window|platform/ui|cli)/" "the window, the window services or the CLI")
 rule(archive ALL CODE "${descriptor_call}" "a file descriptor")
 rule(platform/files ALL INCLUDE "${qt_header}" "Qt")
 rule(platform/files ALL INCLUDE "^\"(archive|window|platform/ui|cli)/" "the engine, the window or the CLI")
 rule(platform/files REACHED_FROM_archive INCLUDE "${posix_header}"
      "a POSIX header in a header the engine includes")
+rule(platform/files OUTSIDE_win32 INCLUDE "${windows_header}" "a Windows header outside win32/")
 rule(platform/ui ALL INCLUDE "^\"(archive|window|cli)/" "the engine, the window or the CLI")
 rule(window ALL INCLUDE "${posix_header}" "a POSIX header")
+rule(window ALL INCLUDE "${windows_header}" "a Windows header")
 rule(window ALL CODE "${posix_call}" "a POSIX call")
 rule(window ALL INCLUDE "^\"cli/" "the CLI")
 rule(cli ALL INCLUDE "${qt_header}" "Qt")
+rule(cli ALL INCLUDE "${posix_header}" "a POSIX header")
+rule(cli ALL INCLUDE "${windows_header}" "a Windows header")
 rule(cli ALL INCLUDE "^\"(window|platform/ui)/" "the window or the window services")
 
 # The lines of `file` as a list, safe from CMake's list syntax.
@@ -93,6 +102,9 @@ foreach(at RANGE 0 ${last} 5)
   list(GET rules ${i4} what)
   if(files MATCHES "^REACHED_FROM_(.+)$")
     headers_reached(${CMAKE_MATCH_1} ${folder} sources)
+  elseif(files MATCHES "^OUTSIDE_(.+)$")
+    file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "^${SOURCE_DIR}/${folder}/${CMAKE_MATCH_1}/")
   else()
     file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   endif()

@@ -64,11 +64,18 @@ plant(window/a.cpp [[  if (::isatty(1)) return;]] "window/ uses a POSIX call")
 plant(window/a.cpp [[  _exit(1);]] "window/ uses a POSIX call")
 plant(cli/a.cpp [[#include <QCoreApplication>]] "cli/ uses Qt")
 plant(cli/a.cpp [[#include "window/form1.h"]] "cli/ uses the window")
+plant(cli/a.cpp [[#include <unistd.h>]] "cli/ uses a POSIX header")
+plant(cli/a.cpp [[#include <windows.h>]] "cli/ uses a Windows header")
+plant(archive/a.cpp [[#include <io.h>]] "archive/ uses a Windows header")
+plant(window/a.cpp [[#include <shellapi.h>]] "window/ uses a Windows header")
+plant(platform/files/a.cpp [[#include <windows.h>]] "platform/files/ uses a Windows header")
 
 # Allowed: the engine on its file services, POSIX in their sources, the
 # window's own calls and the C++ library's _Exit.
 plant(archive/a.cpp [[#include "platform/files/output_file.h"]] "")
 plant(platform/files/a.cpp [[#include <fcntl.h>]] "")
+plant(platform/files/win32/a.cpp [[#include <windows.h>]] "")
+plant(cli/a.cpp [[#include <getopt.h>]] "")
 plant(platform/files/a.h [[#include <signal.h>]] "" platform/files/a.cpp
       [[#include "platform/files/a.h"]])
 plant(platform/ui/a.cpp [[#include "platform/files/codepage.h"]] "")

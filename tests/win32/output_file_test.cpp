@@ -17,7 +17,6 @@ namespace ordnerpack {
 namespace {
 
 using testing::ArchiveBytes;
-using testing::ErrorOf;
 using testing::FolderNames;
 using testing::ReadFile;
 using testing::RightsOf;

@@ -25,9 +25,9 @@ int _dowildcard = 0;  // NOLINT: the name the C runtime looks for
 namespace ordnerpack {
 namespace {
 
-constexpr std::size_t kOutputBuffer = 64 * 1024;
+constexpr std::size_t kOutputBuffer = std::size_t{64} * 1024;
 // WriteConsoleW is given at most this many characters at a time.
-constexpr std::size_t kConsoleChunk = 8 * 1024;
+constexpr std::size_t kConsoleChunk = std::size_t{8} * 1024;
 
 HANDLE HandleOf(StandardStream stream) {
   switch (stream) {

@@ -12,7 +12,10 @@
 
 namespace ordnerpack::win32 {
 
-inline HANDLE AsHandle(FileHandle::Native value) { return reinterpret_cast<HANDLE>(value); }
+// A HANDLE is kept as a number in FileHandle.
+inline HANDLE AsHandle(FileHandle::Native value) {
+  return reinterpret_cast<HANDLE>(value);  // NOLINT(performance-no-int-to-ptr)
+}
 
 // A handle the system gave, or none for the invalid values it uses.
 inline FileHandle Owned(HANDLE handle) {

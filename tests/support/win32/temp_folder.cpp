@@ -71,7 +71,7 @@ TempFolder::TempFolder(const std::string& base) {
 TempFolder::~TempFolder() { RemoveTree(Wide(path_)); }
 
 std::string TempFolder::MakeFolder(const std::string& name) const {
-  const std::string path = *this / name;
+  std::string path = *this / name;
   // Each part of the name in turn, as mkdir -p.
   for (std::size_t end = path.find('/', path_.size() + 1);; end = path.find('/', end + 1)) {
     ::CreateDirectoryW(Wide(path.substr(0, end)).c_str(), nullptr);
