@@ -19,3 +19,11 @@ add_test(NAME Console.ShowsUmlautsQuotesAndTheEuroSign
 # Ctrl-C, once and twice, in an unpack and a pack.
 add_test(NAME StopRequest.CtrlCStopsARunCleanly
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/stop.sh ${wine_run} ${windows_cli})
+
+# What the zip holds, and that its program runs alone.
+find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
+if(TARGET windows_zip AND MINGW_OBJDUMP)
+  add_test(NAME WindowsZip.HoldsOneProgramThatRunsAlone
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/zip.sh ${windows_zip} ${wine_run}
+                   ${MINGW_OBJDUMP} ${PROJECT_VERSION})
+endif()
