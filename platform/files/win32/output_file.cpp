@@ -9,6 +9,7 @@
 // name are refused, and stay.
 #include "platform/files/output_file.h"
 
+#include <algorithm>
 #include <mutex>
 #include <random>
 
