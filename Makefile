@@ -6,11 +6,12 @@ TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 DEB_DIR ?= build-deb
 DEB_CHECK_DIR ?= build-deb-check
+WINDOWS_DIR ?= build-windows
 FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 80000
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize test-tsan fuzz bench screenshot format format-check tidy deb deb-check clean
+.PHONY: all deps configure build run test test-sanitize test-tsan windows-configure windows test-windows fuzz bench screenshot format format-check tidy deb deb-check clean
 
 all: build
 
@@ -62,6 +63,27 @@ test-tsan: deps
 	@cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -E 'InLittleMemory|StopsEveryReader|StopTheReaders'
 
+# ordnerpack-cli.exe for 64-bit Windows, cross-built with MinGW-w64:
+# $(WINDOWS_DIR)/bin/ordnerpack-cli.exe and the zip to hand out. The tests
+# are configured too, with the Linux program for the cross-system check.
+windows-configure:
+	@sh scripts/install-deps.sh windows
+	@cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DORDNERPACK_LINUX_CLI=$(abspath $(BUILD_DIR))/bin/ordnerpack-cli >/dev/null
+
+windows: windows-configure
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target ordnerpack-cli windows_zip
+	@echo "$(WINDOWS_DIR)/bin/ordnerpack-cli.exe"
+	@echo "$(WINDOWS_DIR)/ordnerpack-cli-$$(sed -n 's/^project(Ordnerpack VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip"
+
+# The Windows tests under Wine, without a screen, with one wineserver for
+# the run; the Linux program beside them for the cross-system check.
+test-windows: configure windows-configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ordnerpack-cli
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	@sh scripts/wine-tests.sh $(WINDOWS_DIR) $(JOBS)
+
 fuzz:
 	@sh scripts/install-deps.sh fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -112,4 +134,5 @@ deb-check:
 	@sh scripts/deb-check.sh $(DEB_CHECK_DIR) $(JOBS)
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(DEB_DIR) $(DEB_CHECK_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(DEB_DIR) $(DEB_CHECK_DIR) \
+	  $(WINDOWS_DIR)

@@ -4,6 +4,7 @@
 #include "archive/format.h"
 #include "platform/files/codepage.h"
 #include "platform/files/error.h"
+#include "platform/files/file_names.h"
 #include "platform/files/translate.h"
 
 namespace ordnerpack {
@@ -105,7 +106,9 @@ ArchiveEntry ArchiveReader::ReadEntryHeader(std::int32_t number) {
         Tr("Der Inhalt von %1 ist unvollständig (%2 Bytes angegeben, %3 vorhanden)"),
         {EntryLabel(shown()), std::to_string(content_length), std::to_string(*in_.remaining())}));
   }
-  if (!IsSafeStoredName(stored)) {
+  // A name the system would take as a device or as another name (Windows)
+  // is refused like a path.
+  if (!IsSafeStoredName(stored) || !IsPlainFileNameHere(name)) {
     // TRANSLATORS: %1 is the archive's quoted name, %2 names the entry, %3 is
     // the quoted file name it holds.
     throw Error(Format(Tr("Das Archiv %1 enthält in %2 den unzulässigen Dateinamen %3; es wird "

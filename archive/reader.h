@@ -3,7 +3,7 @@
 // nothing in it: every count and length is checked against what the source
 // still holds (where it knows) before anything is allocated or written,
 // memory stays bounded whatever the lengths claim, and every name must be a
-// plain file name.
+// plain file name, on this system too.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include "archive/unpack.h"
 
 #include <deque>
+#include <unordered_set>
 
 #include "archive/format.h"
 #include "archive/reader.h"
@@ -9,6 +10,7 @@
 #include "platform/files/codepage.h"
 #include "platform/files/directory.h"
 #include "platform/files/error.h"
+#include "platform/files/file_names.h"
 #include "platform/files/input_file.h"
 #include "platform/files/ordered_files.h"
 #include "platform/files/output_file.h"
@@ -26,13 +28,19 @@ enum class EntryAction { kWrite, kPassOver, kKeep };
 
 // Decided from the entry's name alone, before its content is read. A name
 // taken later, before the entry's file is under it, still makes a kept file.
+// When existing files are kept, `written` holds the keys (FileNameKey) of the
+// names this run writes: such a file is there already while it is still on
+// its way to its name, and so is one whose name differs only in case where
+// the system does not tell them apart.
 EntryAction DecideEntry(const ArchiveEntry& entry, const Directory& destination,
-                        const ExtractOptions& options) {
+                        const ExtractOptions& options, std::unordered_set<std::string>& written) {
   if (options.selection != nullptr && !options.selection->Selects(entry.name)) {
     return EntryAction::kPassOver;
   }
-  if (options.existing == ExistingFiles::kKeep && destination.Holds(entry.name)) {
-    return EntryAction::kKeep;
+  if (options.existing == ExistingFiles::kKeep) {
+    std::string key = FileNameKey(entry.name);
+    if (written.count(key) != 0 || destination.Holds(entry.name)) return EntryAction::kKeep;
+    written.insert(std::move(key));
   }
   return EntryAction::kWrite;
 }
@@ -90,6 +98,7 @@ ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown
   OrderedFiles committed(destination, OrderedFiles::WithinOpenFileLimit(kOrderedFiles));
   std::deque<PassedEntry> passed;
   std::deque<bool> named;  // of the files named so far and not yet reported
+  std::unordered_set<std::string> written;
   std::int32_t reported = 0;
   const auto report_passed = [&] {
     committed.TakeOutcomes(named);
@@ -114,7 +123,7 @@ ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown
   try {
     for (std::int32_t i = 1; i <= count; ++i) {
       ArchiveEntry entry = reader.ReadEntryHeader(i);
-      const EntryAction action = DecideEntry(entry, destination, options);
+      const EntryAction action = DecideEntry(entry, destination, options, written);
       if (action == EntryAction::kWrite) {
         const auto if_taken = options.existing == ExistingFiles::kKeep
                                   ? OutputFile::IfTaken::kLeave

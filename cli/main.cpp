@@ -8,11 +8,10 @@
 // failure, 2 on wrong usage; a stop signal ends the run cleanly and then the
 // program with the signal's own status. This file holds the run's frame: the
 // command chosen, failures turned into messages, standard output closed.
-#include <cerrno>
-#include <cstdio>
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "archive/errors.h"
 #include "cli/commands.h"
@@ -20,6 +19,7 @@
 #include "cli/report.h"
 #include "ordnerpack/version.h"
 #include "platform/files/codepage.h"
+#include "platform/files/console.h"
 #include "platform/files/error.h"
 #include "platform/files/standard_streams.h"
 #include "platform/files/stop_signals.h"
@@ -31,11 +31,12 @@ namespace {
 int Run(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
-    std::fputs(HelpText(), stdout);
+    WriteText(kStandardOutput, HelpText());
     return 0;
   }
   if (options.version) {
-    std::printf("%s %s\n%s%s", kProgram, kVersion, kCopyrightLine, Tr(kLicenceText));
+    WriteText(kStandardOutput,
+              std::string(kProgram) + " " + kVersion + "\n" + kCopyrightLine + Tr(kLicenceText));
     return 0;
   }
   if (options.operands.empty()) {
@@ -67,16 +68,14 @@ int Run(int argc, char** argv) {
 // Output that never reached its file is a failure, not a success: a full
 // disk, a closed pipe, /dev/full.
 int CloseStandardOutput(int status) {
-  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-  const int err = errno;
-  if (std::fclose(stdout) != 0 || failed) {
+  int err = 0;
+  if (!ordnerpack::CloseStandardOutput(err)) {
     const bool closed = StandardStreamWasClosed(kStandardOutput);
     PrintError(Format(
         // TRANSLATORS: %1 is the system's reason, such as "Auf dem Datenträger ist kein
         // Speicherplatz mehr frei".
         Tr("Die Ausgabe kann nicht geschrieben werden: %1."),
-        {closed ? std::string(Tr("Die Standardausgabe ist geschlossen"))
-                : SystemErrorText(failed ? err : errno)}));
+        {closed ? std::string(Tr("Die Standardausgabe ist geschlossen")) : SystemErrorText(err)}));
     return kFailed;
   }
   return status;
@@ -89,7 +88,13 @@ int RunProgram(int argc, char** argv) {
   InstallStopSignals();
   int status = kFailed;
   try {
-    status = Run(argc, argv);
+    // getopt_long reorders the pointers, never the arguments.
+    std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    pointers.reserve(arguments.size() + 1);
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    status = Run(static_cast<int>(arguments.size()), pointers.data());
   } catch (const UsageError& e) {
     status = ReportUsage(e.what());
   } catch (const CancelledError& e) {
@@ -99,10 +104,10 @@ int RunProgram(int argc, char** argv) {
   } catch (const std::system_error& e) {
     // A system service refused (a thread that cannot be started): the
     // library's English text is not shown.
-    std::fflush(stdout);
+    FlushStandardOutput();
     PrintError(SystemFailureText(e));
   } catch (const std::exception& e) {
-    std::fflush(stdout);
+    FlushStandardOutput();
     PrintError(e.what());
   }
   RaiseStopSignalAgain();

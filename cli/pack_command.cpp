@@ -2,7 +2,7 @@
 // pack ORDNER ARCHIV: into a file, a FIFO or a device, or with "-" into
 // standard output.
 #include <algorithm>
-#include <cstdio>
+#include <optional>
 
 #include "archive/messages.h"
 #include "archive/pack.h"
@@ -68,7 +68,9 @@ int Pack(const Options& options) {
   // lines to stderr, not into the archive.
   const bool lines_to_stderr = to_stdout || PathIsStandardStream(archive, kStandardOutput);
   ConsoleProgress progress(!options.quiet && !into_pipe,
-                           options.verbose ? (lines_to_stderr ? stderr : stdout) : nullptr);
+                           options.verbose ? std::optional<StandardStream>(
+                                                 lines_to_stderr ? kStandardError : kStandardOutput)
+                                           : std::nullopt);
   if (to_stdout) {
     if (StandardStreamIsTerminal(kStandardOutput)) {
       throw UsageError(

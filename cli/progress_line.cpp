@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include "platform/files/clock.h"
 #include "platform/files/codepage.h"
+#include "platform/files/console.h"
 #include "platform/files/standard_streams.h"
 #include "platform/files/stop_signals.h"
 #include "platform/files/translate.h"
@@ -58,7 +60,7 @@ std::string DurationText(std::int64_t seconds) {
 
 }  // namespace
 
-ConsoleProgress::ConsoleProgress(bool draws, std::FILE* names_to)
+ConsoleProgress::ConsoleProgress(bool draws, std::optional<StandardStream> names_to)
     : draws_(draws && StandardStreamIsTerminal(kStandardError)), names_to_(names_to) {
   if (draws_) start_ = last_draw_ = CoarseNow();
 }
@@ -74,9 +76,9 @@ void ConsoleProgress::BytesDone(std::int64_t done, std::int64_t total) {
 }
 
 void ConsoleProgress::FileNamed(const std::string& name) {
-  if (names_to_ == nullptr) return;
+  if (!names_to_) return;
   ClearProgressLine();
-  std::fprintf(names_to_, "%s\n", DisplayName(name).c_str());
+  WriteText(*names_to_, DisplayName(name) + "\n");
 }
 
 bool ConsoleProgress::StopRequested() { return StopSignalReceived() != 0; }
@@ -87,7 +89,7 @@ void ConsoleProgress::Finish() {
 }
 
 void ConsoleProgress::EndProgressLine() {
-  if (line_open_) std::fputs("\n", stderr);
+  if (line_open_) WriteText(kStandardError, "\n");
   line_open_ = false;
 }
 
@@ -123,15 +125,14 @@ void ConsoleProgress::Draw(std::int64_t now, bool at_end) {
   const std::size_t length = line.size();
   if (length < drawn_length_) line.append(drawn_length_ - length, ' ');
   drawn_length_ = length;
-  std::fprintf(stderr, "\r%s", line.c_str());
-  std::fflush(stderr);
+  WriteText(kStandardError, "\r" + line);
   line_open_ = true;
 }
 
 // Before a name goes to the same terminal: the line is drawn again later.
 void ConsoleProgress::ClearProgressLine() {
   if (!line_open_) return;
-  std::fprintf(stderr, "\r%s\r", std::string(drawn_length_, ' ').c_str());
+  WriteText(kStandardError, "\r" + std::string(drawn_length_, ' ') + "\r");
   line_open_ = false;
   drawn_length_ = 0;
 }

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/progress.h"
+#include "platform/files/standard_streams.h"
 
 namespace ordnerpack::cli {
 
@@ -21,7 +22,7 @@ class ConsoleProgress : public Progress {
 
   // `draws`: the progress line is shown (on a terminal only); `names_to`:
   // where -v names files (none without -v).
-  ConsoleProgress(bool draws, std::FILE* names_to);
+  ConsoleProgress(bool draws, std::optional<StandardStream> names_to);
   ~ConsoleProgress() override { EndProgressLine(); }
   ConsoleProgress(const ConsoleProgress&) = delete;
   ConsoleProgress& operator=(const ConsoleProgress&) = delete;
@@ -51,7 +52,7 @@ class ConsoleProgress : public Progress {
   void ClearProgressLine();
 
   bool draws_;
-  std::FILE* names_to_;
+  std::optional<StandardStream> names_to_;
   std::int64_t start_ = 0;
   std::int64_t last_draw_ = 0;
   std::int32_t files_done_ = 0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // unpack and list: the commands that read an archive, from a file, a FIFO or
 // a character device, or with "-" from standard input.
-#include <cstdio>
+#include <optional>
 
 #include "archive/messages.h"
 #include "archive/reader.h"
@@ -11,6 +11,7 @@
 #include "cli/progress_line.h"
 #include "cli/report.h"
 #include "platform/files/codepage.h"
+#include "platform/files/console.h"
 #include "platform/files/error.h"
 #include "platform/files/input_file.h"
 #include "platform/files/stop_signals.h"
@@ -140,7 +141,9 @@ int Unpack(const Options& options) {
   ExpectNotEmpty(folder, TrNoop("ORDNER"));
   EntrySelection selection({args.begin() + 3, args.end()});
   OpenedArchive archive = OpenArchive(args[1]);
-  ConsoleProgress progress(!options.quiet, options.verbose ? stdout : nullptr);
+  ConsoleProgress progress(!options.quiet, options.verbose
+                                               ? std::optional<StandardStream>(kStandardOutput)
+                                               : std::nullopt);
   ExtractOptions extract;
   extract.existing =
       options.old_files == OldFiles::kReplace ? ExistingFiles::kReplace : ExistingFiles::kKeep;
@@ -150,7 +153,7 @@ int Unpack(const Options& options) {
       ExtractFilesFromInput(archive.in, archive.shown, folder, extract, progress);
   progress.Finish();
   PrintSuccess(options.quiet, UnpackedText(result.written, folder), false);
-  std::fflush(stdout);
+  FlushStandardOutput();
   int status = 0;
   if (result.kept > 0 && options.old_files == OldFiles::kKeepAndSay) {
     PrintError(KeptText(result.kept, progress.kept_shown(), folder));
@@ -171,12 +174,13 @@ int List(const Options& options) {
   ListArchiv(archive.in, archive.shown, [&](const ArchiveEntry& entry) {
     if (StopSignalReceived() != 0) RaiseStopSignalAgain();
     if (!selection.Selects(entry.name)) return;
-    std::printf("%d\t%s\n", entry.content_length, DisplayName(entry.name).c_str());
+    WriteText(kStandardOutput,
+              std::to_string(entry.content_length) + "\t" + DisplayName(entry.name) + "\n");
     ++files;
     bytes += entry.content_length;
   });
-  if (options.verbose) std::printf("%s\n", ListTotalText(files, bytes).c_str());
-  std::fflush(stdout);
+  if (options.verbose) WriteText(kStandardOutput, ListTotalText(files, bytes) + "\n");
+  FlushStandardOutput();
   return ReportUnmatched(selection) ? kFailed : 0;
 }
 

@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/report.h"
 
-#include <cstdio>
-
 #include "platform/files/codepage.h"
+#include "platform/files/console.h"
 #include "platform/files/error.h"
 
 namespace ordnerpack::cli {
 
 void PrintError(const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+  WriteText(kStandardError, std::string(kProgram) + ": " + text + "\n");
 }
 
 void PrintSuccess(bool quiet, const std::string& line, bool to_stderr) {
   if (quiet) return;
-  std::fprintf(to_stderr ? stderr : stdout, "%s\n", line.c_str());
+  WriteText(to_stderr ? kStandardError : kStandardOutput, line + "\n");
 }
 
 std::string JoinQuoted(const std::vector<std::string>& names) {

@@ -92,11 +92,10 @@ TEST(Codepage, DecodesWellFormedUtf8AtTheEdgesOfEachLengthAndNothingElse) {
   }
 }
 
-TEST(Codepage, DisplayNameEscapesControlsBackslashAndBytesThatAreNotUtf8) {
+TEST(Codepage, DisplayNameEscapesControlsAndBytesThatAreNotUtf8) {
   const std::pair<std::string, std::string> cases[] = {
       {"ä.txt", "ä.txt"},
       {"a\xE4.txt", "a\\344.txt"},  // Latin-1 byte, not UTF-8
-      {"a\\b", "a\\\\b"},           // the backslash itself
       {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
       {"\a\b\v\f", "\\a\\b\\v\\f"},
       {"x\x1B]0;titel\x07", "x\\033]0;titel\\a"},  // ESC and BEL: a terminal title
@@ -107,6 +106,9 @@ TEST(Codepage, DisplayNameEscapesControlsBackslashAndBytesThatAreNotUtf8) {
   };
   for (const auto& [name, shown] : cases) EXPECT_EQ(DisplayName(name), shown) << name;
 }
+
+// Where a name may hold a backslash (POSIX); on Windows it separates folders.
+TEST(Codepage, DisplayNameEscapesABackslashInAName) { EXPECT_EQ(DisplayName("a\\b"), "a\\\\b"); }
 
 }  // namespace
 }  // namespace ordnerpack

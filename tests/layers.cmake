@@ -18,10 +18,15 @@ set(file_services
     "^\"platform/files/(input_file|output_file|directory|listing|paths|file_handle|file_rights|copy|read_ahead|content_read_ahead|size_sum|ordered_files|write_back|standard_streams|stop_signals)[.]h\"$")
 set(system_header "^<[^>]*[.]h>$")
 
+# The headers of the Windows API and of its C runtime.
+set(windows_header
+    "^<(windows|winbase|winnt|winternl|shellapi|shlobj|psapi|io|direct|process|conio|share)[.]h>$")
+
 # rule(<folder> <which files> <INCLUDE or CODE> <regex> <what it forbids>)
 # Which files: ALL of the folder; ALL_BUT_<regex>: those whose path from the
-# root does not match <regex>; or REACHED_FROM_<folder>: its headers that
-# the sources of that other folder include, directly or through each other.
+# root does not match <regex>; REACHED_FROM_<folder>: its headers that the
+# sources of that other folder include, directly or through each other; or
+# OUTSIDE_<sub>: all but those below <folder>/<sub>/.
 # An INCLUDE rule looks at the name in each #include (<...> or "..."), a CODE
 # rule at each line with its // comment removed.
 set(rules "")
@@ -31,6 +36,7 @@ endfunction()
 
 rule(archive ALL INCLUDE "${qt_header}" "Qt")
 rule(archive ALL INCLUDE "${posix_header}" "a POSIX header")
+rule(archive ALL INCLUDE "${windows_header}" "a Windows header")
 rule(archive ALL INCLUDE "^\"(window|platform/ui|cli)/" "the window, the window services or the CLI")
 rule(archive ALL CODE "${descriptor_call}" "a file descriptor")
 # The format works on bytes; only packing and unpacking know files.
@@ -42,13 +48,16 @@ rule(platform/files ALL INCLUDE "${qt_header}" "Qt")
 rule(platform/files ALL INCLUDE "^\"(archive|window|platform/ui|cli)/" "the engine, the window or the CLI")
 rule(platform/files REACHED_FROM_archive INCLUDE "${posix_header}"
      "a POSIX header in a header the engine includes")
+rule(platform/files OUTSIDE_win32 INCLUDE "${windows_header}" "a Windows header outside win32/")
 rule(platform/ui ALL INCLUDE "^\"(archive|window|cli)/" "the engine, the window or the CLI")
 rule(window ALL INCLUDE "${posix_header}" "a POSIX header")
+rule(window ALL INCLUDE "${windows_header}" "a Windows header")
 rule(window ALL CODE "${posix_call}" "a POSIX call")
 rule(window ALL INCLUDE "^\"cli/" "the CLI")
 rule(cli ALL INCLUDE "${qt_header}" "Qt")
 rule(cli ALL INCLUDE "${posix_header}" "a POSIX header")
 rule(cli ALL CODE "${posix_call}" "a POSIX call")
+rule(cli ALL INCLUDE "${windows_header}" "a Windows header")
 rule(cli ALL INCLUDE "^\"(window|platform/ui)/" "the window or the window services")
 
 # The lines of `file` as a list, safe from CMake's list syntax.
@@ -106,6 +115,9 @@ foreach(at RANGE 0 ${last} 5)
   list(GET rules ${i4} what)
   if(files MATCHES "^REACHED_FROM_(.+)$")
     headers_reached(${CMAKE_MATCH_1} ${folder} sources)
+  elseif(files MATCHES "^OUTSIDE_(.+)$")
+    file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "^${SOURCE_DIR}/${folder}/${CMAKE_MATCH_1}/")
   else()
     file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
     if(files MATCHES "^ALL_BUT_(.+)$")

@@ -76,6 +76,10 @@ plant(cli/a.h [[#include <sys/stat.h>]] "cli/ uses a POSIX header")
 plant(cli/a.cpp [[#include <signal.h>]] "cli/ uses a POSIX header")
 plant(cli/a.cpp [[  if (::isatty(STDERR_FILENO) == 1) return;]] "cli/ uses a POSIX call")
 plant(cli/a.cpp [[  return ::stat(path.c_str(), &st) == 0;]] "cli/ uses a POSIX call")
+plant(cli/a.cpp [[#include <windows.h>]] "cli/ uses a Windows header")
+plant(archive/a.cpp [[#include <io.h>]] "archive/ uses a Windows header")
+plant(window/a.cpp [[#include <shellapi.h>]] "window/ uses a Windows header")
+plant(platform/files/a.cpp [[#include <windows.h>]] "platform/files/ uses a Windows header")
 
 # Allowed: the engine on its text services and, in packing and unpacking,
 # on its file services; the C++ library in the byte interfaces; POSIX in the
@@ -87,6 +91,7 @@ plant(archive/pack.cpp [[#include "platform/files/input_file.h"]] "")
 plant(platform/bytes/a.h [[#include <string_view>]] "")
 plant(platform/files/a.h [[#include "platform/bytes/byte_source.h"]] "")
 plant(platform/files/a.cpp [[#include <fcntl.h>]] "")
+plant(platform/files/win32/a.cpp [[#include <windows.h>]] "")
 plant(platform/files/a.h [[#include <signal.h>]] "" platform/files/a.cpp
       [[#include "platform/files/a.h"]])
 plant(platform/ui/a.cpp [[#include "platform/files/codepage.h"]] "")

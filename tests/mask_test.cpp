@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/files/file_names.h"
 #include "tests/support/engine_fixture.h"
 
 namespace ordnerpack {
@@ -72,9 +73,13 @@ TEST(Mask, TwoTrailingDotsMatchWhatOneTrailingDotMatches) {
 }
 
 TEST(Mask, RefusesAMaskThatNamesAFolder) {
-  // The mask as the message shows it: a backslash doubled, as in every name shown.
-  const std::pair<std::string, std::string> masks[] = {
-      {"../*", "../*"}, {"sub/*.txt", "sub/*.txt"}, {"..\\*.*", "..\\\\*.*"}, {"/etc/*", "/etc/*"}};
+  // The mask as the message shows it: a backslash doubled, as in every name
+  // shown, where a name may hold one.
+  const std::string backslash = BackslashSeparatesFolders() ? "\\" : "\\\\";
+  const std::pair<std::string, std::string> masks[] = {{"../*", "../*"},
+                                                       {"sub/*.txt", "sub/*.txt"},
+                                                       {"..\\*.*", ".." + backslash + "*.*"},
+                                                       {"/etc/*", "/etc/*"}};
   for (const auto& mask : masks) {
     EXPECT_EQ(ErrorOf([&] { CheckMask(mask.first); }),
               "Die Datei-Maske »" + mask.second +

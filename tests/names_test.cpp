@@ -51,10 +51,12 @@ class NamesTest : public testing::EngineTest {
     std::map<std::string, std::string> stored_of;
     for (const auto& c : cases) stored_of[c.host] = c.stored;
     std::vector<std::filesystem::path> order;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) order.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::u8path(folder))) {
+      order.push_back(e.path());
+    }
     std::string bytes = Int32(static_cast<std::int32_t>(order.size()));
     for (const auto& path : order) {
-      bytes += Entry(stored_of.at(path.filename().string()), ReadFile(path.string()));
+      bytes += Entry(stored_of.at(path.filename().u8string()), ReadFile(path.u8string()));
     }
     return bytes;
   }

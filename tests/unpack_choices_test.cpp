@@ -77,6 +77,19 @@ TEST_F(UnpackChoicesTest, KeptFilesKeepTheirBytesAndTimesAndEveryOtherEntryIsWri
   EXPECT_EQ(ReadFile(dest_ + "/b.txt"), "neu b");
 }
 
+// Two entries of one name: the second finds the first, even while the
+// first is still on its way to its name.
+TEST_F(UnpackChoicesTest, KeepingFilesTheLaterOfTwoEntriesOfOneNameIsNamedAsKept) {
+  WriteFile(archive_, ArchiveBytes({{"a.txt", "erst"}, {"b.txt", "b"}, {"a.txt", "dann"}}));
+  ExtractOptions keep;
+  keep.existing = ExistingFiles::kKeep;
+  const ExtractResult result = Extract(keep);
+  EXPECT_EQ(result.written, 2);
+  EXPECT_EQ(result.kept, 1);
+  EXPECT_EQ(naming_.kept, Names{"a.txt"});
+  EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "erst");
+}
+
 TEST_F(UnpackChoicesTest, OnlyTheEntriesThatMatchAnOperandAreWritten) {
   WriteFile(archive_, ArchiveBytes({{"Brief.TXT", "1"},
                                     {"bild.png", "22"},

@@ -2,8 +2,6 @@
 #include "archive/unpack.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <random>
 
@@ -21,6 +19,8 @@ using testing::Exists;
 using testing::FolderNames;
 using testing::ProgressReport;
 using testing::ReadFile;
+using testing::RightsOf;
+using testing::RightsOfANewFile;
 using testing::WriteFile;
 
 using UnpackTest = testing::EngineTest;
@@ -90,11 +90,7 @@ TEST_F(UnpackTest, AnExistingFileIsReplacedWholeAndANewOneGetsTheUsualPermission
   ASSERT_EQ(Unpack(), 2);
   EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "neu");
   EXPECT_EQ(ReadFile(dest_ + "/b.txt"), "auch neu");
-  struct stat st {};
-  ASSERT_EQ(::stat((dest_ + "/b.txt").c_str(), &st), 0);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(RightsOf(dest_ + "/b.txt"), RightsOfANewFile());
 }
 
 TEST_F(UnpackTest, AMissingArchiveIsReportedAndCreatesNothing) {

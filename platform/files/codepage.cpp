@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/files/file_names.h"
+
 namespace ordnerpack {
 namespace {
 
@@ -147,10 +149,10 @@ void AppendEscapedControl(std::string& out, char32_t cp) {
   }
 }
 
-bool NeedsEscaping(const std::string& text) {
+bool NeedsEscaping(const std::string& text, bool escape_backslash) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F || c == '\\') return true;
+    if (byte < 0x20 || byte >= 0x7F || (c == '\\' && escape_backslash)) return true;
   }
   return false;
 }
@@ -158,7 +160,9 @@ bool NeedsEscaping(const std::string& text) {
 }  // namespace
 
 std::string DisplayName(const std::string& host_name) {
-  if (!NeedsEscaping(host_name)) return host_name;
+  // Where it separates folders, a backslash is never part of a name.
+  const bool escape_backslash = !BackslashSeparatesFolders();
+  if (!NeedsEscaping(host_name, escape_backslash)) return host_name;
   std::string out;
   out.reserve(host_name.size());
   for (std::size_t i = 0; i < host_name.size();) {
@@ -169,7 +173,7 @@ std::string DisplayName(const std::string& host_name) {
       ++i;
       continue;
     }
-    if (cp == '\\') {
+    if (cp == '\\' && escape_backslash) {
       out += "\\\\";
     } else if (IsControl(cp)) {
       AppendEscapedControl(out, cp);

@@ -21,7 +21,8 @@ std::optional<std::string> Utf8ToCp1252(const std::string& utf8);
 std::string Cp1252ToUtf8(const std::string& cp1252);
 
 // A name as it may safely reach a terminal or a message: the backslash as
-// "\\", the controls BEL to CR as "\a \b \t \n \v \f \r", every other
+// "\\" where it may be part of a name (not where it separates folders, as
+// on Windows), the controls BEL to CR as "\a \b \t \n \v \f \r", every other
 // control character (below 0x20, 0x7F and the C1 range 0x80-0x9F) and every
 // byte that is not well-formed UTF-8 as "\ooo", three octal digits per byte
 // of its UTF-8 form. Everything else stays as it is.

@@ -60,13 +60,6 @@ std::size_t ReadFully(int fd, char* data, std::size_t size, std::int64_t offset,
   return total;
 }
 
-void ThrowShortRead(const std::string& read_failed) {
-  // TRANSLATORS: %1 says which file cannot be read.
-  throw Error(Format(Tr("%1: Die Datei ist kürzer als erwartet."), {read_failed}));
-}
-
-void ThrowStopped() { throw CancelledError(Tr("Das Warten auf weitere Daten wurde abgebrochen.")); }
-
 namespace {
 
 // The window stays small: it is mapped, written and unmapped again, so the

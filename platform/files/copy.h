@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files/read_failure.h"
+
 namespace ordnerpack::copy {
 
 // Writes all bytes; returns 0, or the errno of the failure (EIO for a write
@@ -27,10 +29,6 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& wri
 constexpr int kStopped = -1;
 std::size_t ReadFully(int fd, char* data, std::size_t size, std::int64_t offset,
                       std::size_t at_least, int& error);
-
-[[noreturn]] void ThrowShortRead(const std::string& read_failed);
-// A wait for a stream that a stop signal ended: the run stops.
-[[noreturn]] void ThrowStopped();
 
 // Strategies for one block of a copy. Each returns false when it cannot be
 // used for this pair of files, having copied nothing; the caller then takes

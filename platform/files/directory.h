@@ -8,7 +8,9 @@
 namespace ordnerpack {
 
 // An open folder. Files are created and renamed relative to it, so that a
-// folder swapped for a link during a run cannot redirect a write.
+// folder swapped for a link during a run cannot redirect a write. Where the
+// system names files only by path (Windows), the folder is held open so that
+// it cannot be renamed or removed meanwhile, and its full path is kept.
 class Directory {
  public:
   static Directory Open(const std::string& path);
@@ -32,10 +34,15 @@ class Directory {
 
   // For the file services that create files in it.
   int fd() const { return handle_.get(); }
+  // The full path, with its trailing separator, where files are named by
+  // path; empty where they are named relative to the open folder.
+  const std::string& path() const { return path_; }
 
  private:
-  explicit Directory(FileHandle handle) : handle_(std::move(handle)) {}
+  explicit Directory(FileHandle handle, std::string path = {})
+      : handle_(std::move(handle)), path_(std::move(path)) {}
   FileHandle handle_;
+  std::string path_;
 };
 
 }  // namespace ordnerpack

@@ -291,14 +291,4 @@ std::string SystemFailureText(const std::system_error& failure) {
       {errno_value ? SystemErrorText(failure.code().value()) : failure.code().message()});
 }
 
-std::string Quoted(const std::string& name) {
-  // TRANSLATORS: the quotation marks around every file name and value in
-  // messages.
-  return Format(Tr("»%1«"), {name});
-}
-
-void ThrowSystemError(const std::string& what, int errnum) {
-  throw Error(what + ": " + SystemErrorText(errnum) + ".");
-}
-
 }  // namespace ordnerpack

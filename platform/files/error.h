@@ -22,7 +22,8 @@ class CancelledError : public Error {
   using Error::Error;
 };
 
-// Text for an errno value, in the words a German desktop uses, translated.
+// Text for an error number of the system (errno on POSIX, a Win32 error
+// code on Windows), in the words a German desktop uses, translated.
 std::string SystemErrorText(int errnum);
 
 // A failure of the system that the engine does not name itself (a thread or
@@ -33,8 +34,8 @@ std::string SystemFailureText(const std::system_error& failure);
 // "»name«" as used in every message.
 std::string Quoted(const std::string& name);
 
-// Throws "<what>: <reason>." for an errno value; every message ends with a
-// full stop.
+// Throws "<what>: <reason>." for an error number of the system; every
+// message ends with a full stop.
 [[noreturn]] void ThrowSystemError(const std::string& what, int errnum);
 
 }  // namespace ordnerpack

@@ -10,24 +10,24 @@ namespace ordnerpack {
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::close(get());
     fd_ = other.Release();
   }
   return *this;
 }
 
 FileHandle::~FileHandle() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) ::close(get());
 }
 
-int FileHandle::Release() {
-  const int fd = fd_;
+FileHandle::Native FileHandle::Release() {
+  const Native fd = fd_;
   fd_ = -1;
   return fd;
 }
 
 int FileHandle::CloseReportingErrno() {
-  const int fd = Release();
+  const auto fd = static_cast<int>(Release());
   if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return errno;
   return 0;
 }

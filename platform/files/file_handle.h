@@ -9,25 +9,31 @@
 
 namespace ordnerpack {
 
-// An open file descriptor, closed on destruction.
+// An open file descriptor, closed on destruction. It holds the system's own
+// value, wide enough for a Windows HANDLE as well as a POSIX descriptor.
 class FileHandle {
  public:
+  using Native = std::intptr_t;
+
   FileHandle() = default;
-  explicit FileHandle(int fd) : fd_(fd) {}
+  explicit FileHandle(Native fd) : fd_(fd) {}
   FileHandle(FileHandle&& other) noexcept : fd_(other.Release()) {}
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle();
 
-  int get() const { return fd_; }
+  // The POSIX descriptor.
+  int get() const { return static_cast<int>(fd_); }
+  Native native() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  int Release();
-  // Closes now; returns the errno of a failed close (a late write error) or 0.
+  Native Release();
+  // Closes now; returns the error number of a failed close (a late write
+  // error) or 0.
   int CloseReportingErrno();
 
  private:
-  int fd_ = -1;
+  Native fd_ = -1;
 };
 
 // An identity of a file that survives renames: device and inode.

@@ -13,6 +13,7 @@
 #include "platform/files/copy.h"
 #include "platform/files/error.h"
 #include "platform/files/output_file.h"
+#include "platform/files/read_failure.h"
 #include "platform/files/standard_streams.h"
 #include "platform/files/translate.h"
 
@@ -21,8 +22,6 @@ namespace {
 
 // Between blocks a window may repaint and a cancel may take effect.
 constexpr std::int64_t kCopyBlock = 32LL << 20;
-// Peek reads at least this much at once.
-constexpr std::size_t kReadAheadBlock = 256UL * 1024;
 
 }  // namespace
 
@@ -36,28 +35,12 @@ InputFile::InputFile(FileHandle handle, std::string shown, const char* noun)
   }
 }
 
-namespace {
-
-std::string ReadFailed(const char* noun, const std::string& shown) {
-  // TRANSLATORS: %1 is what is meant, such as "Die Datei" or "Die
-  // Archivdatei", %2 its quoted name.
-  return Format(Tr("%1 %2 kann nicht gelesen werden"), {Tr(noun), Quoted(DisplayName(shown))});
-}
-
-}  // namespace
-
-std::string InputFile::read_failed() const { return ReadFailed(noun_, shown_); }
-
-InputFile InputFile::OpenPlain(const std::string& path, const char* noun) {
-  return OpenPlain(Directory::Current(), path, path, noun);
-}
-
 InputFile InputFile::OpenPlain(const Directory& folder, const std::string& name, std::string shown,
                                const char* noun) {
   // O_NONBLOCK: a file swapped for a FIFO since the listing must not hang us.
   FileHandle handle(
       ::openat(folder.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!handle.valid()) ThrowSystemError(ReadFailed(noun, shown), errno);
+  if (!handle.valid()) ThrowSystemError(ReadFailedText(noun, shown), errno);
   InputFile file(std::move(handle), std::move(shown), noun);
   if (!file.size_) {
     // TRANSLATORS: %1 says which file cannot be read; "Sie" is the file.
@@ -71,10 +54,10 @@ InputFile InputFile::OpenStream(const std::string& path, const char* noun) {
   // as for any quiet stream, where a stop signal ends the wait. Reads block
   // again from then on.
   FileHandle handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!handle.valid()) ThrowSystemError(ReadFailed(noun, path), errno);
+  if (!handle.valid()) ThrowSystemError(ReadFailedText(noun, path), errno);
   const int flags = ::fcntl(handle.get(), F_GETFL);
   if (flags < 0 || ::fcntl(handle.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    ThrowSystemError(ReadFailed(noun, path), errno);
+    ThrowSystemError(ReadFailedText(noun, path), errno);
   }
   return InputFile(std::move(handle), path, noun);
 }
@@ -82,10 +65,11 @@ InputFile InputFile::OpenStream(const std::string& path, const char* noun) {
 InputFile InputFile::StandardInput(std::string shown, const char* noun) {
   if (StandardStreamWasClosed(STDIN_FILENO)) {
     // TRANSLATORS: %1 says which file cannot be read.
-    throw Error(Format(Tr("%1: Die Standardeingabe ist geschlossen."), {ReadFailed(noun, shown)}));
+    throw Error(
+        Format(Tr("%1: Die Standardeingabe ist geschlossen."), {ReadFailedText(noun, shown)}));
   }
   FileHandle handle(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3));
-  if (!handle.valid()) ThrowSystemError(ReadFailed(noun, shown), errno);
+  if (!handle.valid()) ThrowSystemError(ReadFailedText(noun, shown), errno);
   InputFile file(std::move(handle), std::move(shown), noun);
   // A regular file on standard input may have been read from already.
   if (file.size_) {
@@ -120,57 +104,14 @@ ArchiveInput InputFile::ForArchive(const std::string& path, ArchiveStreams strea
 
 bool InputFile::IsTerminal() const { return ::isatty(fd()) == 1; }
 
-std::string_view InputFile::Peek(std::size_t n) {
-  if (AheadSize() < n) {
-    // Keep what is still unread, then fill up; a stream is waited for only
-    // until the bytes asked for are there.
-    if (ahead_begin_ > 0) {
-      std::memmove(ahead_.data(), ahead_.data() + ahead_begin_, AheadSize());
-      ahead_end_ -= ahead_begin_;
-      ahead_begin_ = 0;
-    }
-    const std::size_t room = std::max(n, kReadAheadBlock);
-    if (ahead_.size() < room) ahead_.resize(room);
-    ahead_end_ +=
-        ReadFromFile(ahead_.data() + ahead_end_, ahead_.size() - ahead_end_, n - ahead_end_);
-  }
-  return {ahead_.data() + ahead_begin_, AheadSize()};
-}
-
-std::optional<std::int64_t> InputFile::remaining() const {
-  if (!size_) return std::nullopt;
-  return *size_ - position_ + static_cast<std::int64_t>(AheadSize());
-}
-
-std::size_t InputFile::TakeAhead(char* data, std::size_t size) {
-  const std::size_t n = std::min(AheadSize(), size);
-  if (n > 0) std::memcpy(data, ahead_.data() + ahead_begin_, n);
-  ahead_begin_ += n;
-  return n;
-}
-
-std::size_t InputFile::Read(char* data, std::size_t size, std::size_t at_least) {
-  const std::size_t taken = TakeAhead(data, size);
-  if (taken >= at_least || taken == size) return taken;
-  return taken + ReadFromFile(data + taken, size - taken, at_least - taken);
-}
-
 std::size_t InputFile::ReadFromFile(char* data, std::size_t size, std::size_t at_least) {
   int error = 0;
   const std::size_t got =
       copy::ReadFully(handle_.get(), data, size, size_ ? position_ : -1, at_least, error);
-  if (error == copy::kStopped) copy::ThrowStopped();
+  if (error == copy::kStopped) ThrowStopped();
   if (error != 0) ThrowSystemError(read_failed(), error);
   position_ += static_cast<std::int64_t>(got);
   return got;
-}
-
-std::int64_t InputFile::Skip(std::int64_t length) {
-  const auto ahead = static_cast<std::size_t>(
-      std::min<std::int64_t>(static_cast<std::int64_t>(AheadSize()), length));
-  ahead_begin_ += ahead;
-  SkipInFile(length - static_cast<std::int64_t>(ahead));
-  return length;
 }
 
 void InputFile::SkipInFile(std::int64_t length) {
@@ -182,26 +123,9 @@ void InputFile::SkipInFile(std::int64_t length) {
   while (length > 0) {
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length, sizeof buffer));
     const std::size_t got = ReadFromFile(buffer, want, want);
-    if (got == 0) copy::ThrowShortRead(read_failed());
+    if (got == 0) ThrowShortRead(read_failed());
     length -= static_cast<std::int64_t>(got);
   }
-}
-
-std::int64_t InputFile::CopyTo(ByteSink& sink, std::int64_t length,
-                               const BlockHook& between_blocks) {
-  // What was read ahead goes out first.
-  const auto ahead = static_cast<std::size_t>(
-      std::min<std::int64_t>(static_cast<std::int64_t>(AheadSize()), length));
-  if (ahead > 0) sink.Write(ahead_.data() + ahead_begin_, ahead);
-  ahead_begin_ += ahead;
-  const std::int64_t rest = length - static_cast<std::int64_t>(ahead);
-  if (auto* file = dynamic_cast<OutputFile*>(&sink)) {
-    CopyToFile(*file, rest, between_blocks);
-    return length;
-  }
-  const std::int64_t copied = ByteSource::CopyTo(sink, rest, between_blocks);
-  if (copied < rest) copy::ThrowShortRead(read_failed());
-  return length;
 }
 
 void InputFile::CopyToFile(OutputFile& out, std::int64_t length, const BlockHook& between_blocks) {
@@ -214,7 +138,7 @@ void InputFile::CopyToFile(OutputFile& out, std::int64_t length, const BlockHook
     // nothing useful, so the size is checked first.
     struct stat st {};
     if (::fstat(in_fd, &st) == 0 && st.st_size < position_ + length) {
-      copy::ThrowShortRead(what);
+      ThrowShortRead(what);
     }
   }
   bool mapped = size_.has_value();

@@ -7,7 +7,9 @@
 
 namespace ordnerpack {
 
-// Appends "/" unless the folder already ends in one; "" becomes "/".
+// Appends "/" unless the folder already ends in one; "" becomes "/". On
+// Windows the separator the folder already uses ("\" or "/"), "\" where it
+// has none.
 std::string WithTrailingSeparator(std::string folder);
 
 // Splits "dir/name" into its folder ("." when there is none, "/" for a name

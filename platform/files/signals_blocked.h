@@ -1,25 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <signal.h>
+#include <functional>
 
 namespace ordnerpack {
 
 // Runs `start`, which starts threads, with every signal blocked: the threads
 // inherit the mask, so signals stay with the thread that runs the handlers.
-template <typename Start>
-void WithSignalsBlocked(const Start& start) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  try {
-    start();
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    throw;
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
+// Where the system delivers its stop requests on a thread of their own
+// (Windows), there is nothing to block and `start` just runs.
+void WithSignalsBlocked(const std::function<void()>& start);
 
 }  // namespace ordnerpack

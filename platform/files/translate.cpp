@@ -52,25 +52,6 @@ const char* TrN(const char* singular, const char* plural, unsigned long count) {
   return ::dngettext(kDomain, singular, plural, count);
 }
 
-std::string Format(std::string_view pattern, std::initializer_list<std::string_view> values) {
-  // One allocation of the final size.
-  std::size_t size = pattern.size();
-  for (const std::string_view value : values) size += value.size();
-  std::string text;
-  text.reserve(size);
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-    const auto index = static_cast<std::size_t>(next - '1');
-    if (pattern[i] == '%' && next >= '1' && next <= '9' && index < values.size()) {
-      text += *(values.begin() + index);
-      ++i;
-    } else {
-      text += pattern[i];
-    }
-  }
-  return text;
-}
-
 void UseUserLanguage() {
   const int saved = errno;
   // Only the messages' category: the texts come in UTF-8 whatever LC_CTYPE

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/fuzz/archive_check.h"
 
-#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "archive/unpack.h"
 #include "platform/bytes/memory_bytes.h"
 #include "platform/files/error.h"
+#include "tests/fuzz/host_names.h"
 #include "tests/support/quiet_progress.h"
 #include "tests/support/windows_1252.h"
 
@@ -72,19 +72,27 @@ Reading Read(const std::string& bytes) {
     if (content_length < 0 || bytes.size() - at < static_cast<std::size_t>(content_length)) {
       return reading;
     }
-    if (!IsPlainName(stored)) return reading;
-    reading.entries.push_back({testing::Windows1252ToUtf8(stored),
-                               bytes.substr(at, static_cast<std::size_t>(content_length))});
+    const std::string name = testing::Windows1252ToUtf8(stored);
+    if (!IsPlainName(stored) || !HostNameIsPlain(name)) return reading;
+    reading.entries.push_back({name, bytes.substr(at, static_cast<std::size_t>(content_length))});
     at += static_cast<std::size_t>(content_length);
   }
   reading.sound = true;
   return reading;
 }
 
-// The destination after the first `n` entries.
+// The destination after the first `n` entries: names that are one file on
+// this system make one file, under the first of them, with the content of
+// the last.
 Files FilesAfter(const std::vector<ParsedEntry>& entries, std::size_t n) {
+  std::map<std::string, std::pair<std::string, std::string>> by_key;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string name = HostFileName(entries[i].name);
+    auto& file = by_key.try_emplace(HostKey(name), name, "").first->second;
+    file.second = entries[i].content;
+  }
   Files files;
-  for (std::size_t i = 0; i < n; ++i) files[entries[i].name] = entries[i].content;
+  for (const auto& [key, file] : by_key) files[file.first] = file.second;
   return files;
 }
 
@@ -99,8 +107,8 @@ std::string ReadWhole(const fs::path& path) {
 // anything but plain files.
 std::optional<Files> FilesIn(const std::string& folder, std::string& problem) {
   Files files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
+  for (const auto& entry : fs::directory_iterator(fs::u8path(folder))) {
+    const std::string name = entry.path().filename().u8string();
     if (entry.is_symlink() || !entry.is_regular_file()) {
       problem = "not a plain file in the destination: " + name;
       return std::nullopt;
@@ -223,19 +231,19 @@ std::string CheckArchive(const std::string& bytes, const std::string& root) {
   const std::string archive = root + "/archiv.dat";
   const std::string dest = root + "/ziel";
   {
-    std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+    std::ofstream out(fs::u8path(archive), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) return "cannot write " + archive;
   }
-  fs::remove_all(dest);
-  fs::create_directory(dest);
+  fs::remove_all(fs::u8path(dest));
+  fs::create_directory(fs::u8path(dest));
   const Reading reading = Read(bytes);
 
   // The entries an unpack gets through: it stops at a name too long for a
   // file of this file system, even in a sound archive.
   std::size_t writable = reading.entries.size();
   for (std::size_t i = 0; i < reading.entries.size(); ++i) {
-    if (reading.entries[i].name.size() > NAME_MAX) {
+    if (!HostNameFits(reading.entries[i].name)) {
       writable = i;
       break;
     }
@@ -278,8 +286,8 @@ std::string CheckArchive(const std::string& bytes, const std::string& root) {
     return "unpack returned " + std::to_string(count);
   }
 
-  for (const auto& entry : fs::directory_iterator(root)) {
-    const std::string name = entry.path().filename().string();
+  for (const auto& entry : fs::directory_iterator(fs::u8path(root))) {
+    const std::string name = entry.path().filename().u8string();
     if (name != "archiv.dat" && name != "ziel") return "written outside the destination: " + name;
   }
   std::string problem;

@@ -28,8 +28,8 @@ std::int32_t EngineTest::Unpack(const std::string& dest) {
 
 EngineTest::Names EngineTest::SourceOrder() const {
   Names names;
-  for (const auto& entry : std::filesystem::directory_iterator(source_)) {
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(source_))) {
+    names.push_back(entry.path().filename().u8string());
   }
   return names;
 }

@@ -10,7 +10,8 @@
 
 namespace ordnerpack::testing {
 
-// A new folder under $TMPDIR (or /tmp), removed with everything in it.
+// A new folder under $TMPDIR (or /tmp; on Windows the user's folder for
+// temporary files), removed with everything in it.
 class TempFolder {
  public:
   TempFolder();
@@ -29,13 +30,21 @@ class TempFolder {
   std::string path_;
 };
 
+// Paths and names are UTF-8 on every system.
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 // Names in a folder (without "." and ".."), sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
-// Names of every file below `root`, recursive, relative, sorted.
+// Names of every file below `root`, recursive, relative ("a/b"), sorted.
 std::vector<std::string> TreeNames(const std::string& root);
+
+// The rights of the file at `path` in a form that reads well in a failed
+// check, and those a new file gets on this system: the mode as four octal
+// digits, 0666 less the umask (POSIX); its attributes, the archive flag
+// alone (Windows: neither hidden nor system nor read-only).
+std::string RightsOf(const std::string& path);
+std::string RightsOfANewFile();
 
 // Archive fields written out byte by byte, little-endian, two's complement;
 // independent of the engine's own encoder, so that a fault there shows.

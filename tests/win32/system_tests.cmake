@@ -1,0 +1,29 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks of the Windows program that run from this side of Wine: they need
+# the Linux program beside it, a terminal, or a signal sent to the process.
+set(wine_run ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
+set(windows_cli $<TARGET_FILE:ordnerpack-cli>)
+
+if(ORDNERPACK_LINUX_CLI)
+  # Archives made on either system unpack byte for byte on the other.
+  foreach(direction IN ITEMS LinuxToWindows WindowsToLinux)
+    add_test(NAME CrossSystem.${direction}
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/cross_system.sh ${direction}
+                     ${ORDNERPACK_LINUX_CLI} ${wine_run} ${windows_cli})
+  endforeach()
+endif()
+
+# The console's own characters on a terminal.
+add_test(NAME Console.ShowsUmlautsQuotesAndTheEuroSign
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/console.sh ${wine_run} ${windows_cli})
+# Ctrl-C, once and twice, in an unpack and a pack.
+add_test(NAME StopRequest.CtrlCStopsARunCleanly
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/stop.sh ${wine_run} ${windows_cli})
+
+# What the zip holds, and that its program runs alone.
+find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
+if(TARGET windows_zip AND MINGW_OBJDUMP)
+  add_test(NAME WindowsZip.HoldsOneProgramThatRunsAlone
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/zip.sh ${windows_zip} ${wine_run}
+                   ${MINGW_OBJDUMP} ${PROJECT_VERSION})
+endif()
