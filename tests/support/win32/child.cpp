@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 #include "tests/support/win32/wide.h"
 
@@ -107,13 +108,25 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
   startup.hStdError = streams[2];
   PROCESS_INFORMATION process{};
   const std::wstring folder = Wide(options.working_folder);
-  const BOOL started = ::CreateProcessW(
-      nullptr, command_line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-      environment.data(), folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+  // Under Wine on a busy machine a start now and then fails for a moment
+  // (the wine server is slow to answer); a few tries tell that from a
+  // program that cannot be started at all.
+  BOOL started = FALSE;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 3 && started == 0; ++attempt) {
+    if (attempt > 0) ::Sleep(200);
+    started = ::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                               CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                               folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    if (started == 0) error = ::GetLastError();
+  }
   for (const HANDLE stream : streams) {
     if (stream != nullptr) ::CloseHandle(stream);
   }
-  if (started == 0) throw std::runtime_error("cannot start " + argv.at(0));
+  if (started == 0) {
+    throw std::runtime_error("cannot start " + argv.at(0) + " (error " + std::to_string(error) +
+                             ")");
+  }
   ::CloseHandle(process.hThread);
   const auto pid = static_cast<pid_t>(process.dwProcessId);
   const std::lock_guard<std::mutex> lock(g_mutex);
