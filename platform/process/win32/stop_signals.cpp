@@ -150,7 +150,9 @@ void RaiseStopSignalAgain() {
 
 // A descriptor of the C runtime, as POSIX code names a stream.
 bool WaitUntilReadable(int fd) {
-  return win32::WaitUntilReadable(reinterpret_cast<void*>(::_get_osfhandle(fd)));
+  const intptr_t handle = ::_get_osfhandle(fd);
+  return win32::WaitUntilReadable(
+      reinterpret_cast<void*>(handle));  // NOLINT(performance-no-int-to-ptr)
 }
 
 }  // namespace ordnerpack
