@@ -3,8 +3,8 @@
 // failure is a plain Error or a CancelledError from the file services.
 #pragma once
 
-#include "platform/files/error.h"
-#include "platform/files/translate.h"
+#include "platform/text/error.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files/codepage.h"
-#include "platform/files/translate.h"
+#include "platform/text/codepage.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 

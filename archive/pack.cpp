@@ -9,18 +9,19 @@
 
 #include "archive/format.h"
 #include "archive/writer.h"
-#include "platform/files/codepage.h"
+#include "platform/files/at_path.h"
 #include "platform/files/content_read_ahead.h"
-#include "platform/files/descriptors.h"
 #include "platform/files/directory.h"
-#include "platform/files/error.h"
 #include "platform/files/input_file.h"
 #include "platform/files/listing.h"
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
 #include "platform/files/read_ahead.h"
 #include "platform/files/size_sum.h"
-#include "platform/files/translate.h"
+#include "platform/process/descriptors.h"
+#include "platform/text/codepage.h"
+#include "platform/text/error.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 namespace {

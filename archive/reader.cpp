@@ -2,10 +2,10 @@
 #include "archive/reader.h"
 
 #include "archive/format.h"
-#include "platform/files/codepage.h"
-#include "platform/files/error.h"
-#include "platform/files/file_names.h"
-#include "platform/files/translate.h"
+#include "platform/text/codepage.h"
+#include "platform/text/error.h"
+#include "platform/text/file_names.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/mask.h"
+#include "platform/text/mask.h"
 
 namespace ordnerpack {
 

@@ -7,15 +7,15 @@
 #include "archive/format.h"
 #include "archive/reader.h"
 #include "archive/selection.h"
-#include "platform/files/codepage.h"
 #include "platform/files/directory.h"
-#include "platform/files/error.h"
-#include "platform/files/file_names.h"
 #include "platform/files/input_file.h"
 #include "platform/files/ordered_files.h"
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
-#include "platform/files/translate.h"
+#include "platform/text/codepage.h"
+#include "platform/text/error.h"
+#include "platform/text/file_names.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 namespace {

@@ -6,8 +6,8 @@
 #include <getopt.h>
 
 #include "cli/report.h"
-#include "platform/files/codepage.h"
-#include "platform/files/translate.h"
+#include "platform/text/codepage.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack::cli {
 namespace {

@@ -9,12 +9,12 @@
 #include "cli/commands.h"
 #include "cli/progress_line.h"
 #include "cli/report.h"
-#include "platform/files/codepage.h"
-#include "platform/files/error.h"
-#include "platform/files/file_handle.h"
+#include "platform/files/at_path.h"
 #include "platform/files/output_file.h"
-#include "platform/files/standard_streams.h"
-#include "platform/files/translate.h"
+#include "platform/process/standard_streams.h"
+#include "platform/text/codepage.h"
+#include "platform/text/error.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack::cli {
 namespace {

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <iterator>
 
-#include "platform/files/clock.h"
-#include "platform/files/codepage.h"
-#include "platform/files/console.h"
-#include "platform/files/standard_streams.h"
-#include "platform/files/stop_signals.h"
-#include "platform/files/translate.h"
+#include "platform/process/clock.h"
+#include "platform/process/console.h"
+#include "platform/process/standard_streams.h"
+#include "platform/process/stop_signals.h"
+#include "platform/text/codepage.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/progress.h"
-#include "platform/files/standard_streams.h"
+#include "platform/process/standard_streams.h"
 
 namespace ordnerpack::cli {
 

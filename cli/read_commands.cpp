@@ -10,12 +10,12 @@
 #include "cli/commands.h"
 #include "cli/progress_line.h"
 #include "cli/report.h"
-#include "platform/files/codepage.h"
-#include "platform/files/console.h"
-#include "platform/files/error.h"
 #include "platform/files/input_file.h"
-#include "platform/files/stop_signals.h"
-#include "platform/files/translate.h"
+#include "platform/process/console.h"
+#include "platform/process/stop_signals.h"
+#include "platform/text/codepage.h"
+#include "platform/text/error.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack::cli {
 namespace {

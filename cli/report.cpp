@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/report.h"
 
-#include "platform/files/codepage.h"
-#include "platform/files/console.h"
-#include "platform/files/error.h"
+#include "platform/process/console.h"
+#include "platform/text/codepage.h"
+#include "platform/text/error.h"
 
 namespace ordnerpack::cli {
 

@@ -4,7 +4,7 @@
 #   cmake -DLANGUAGES=en -DCATALOGS=.../ordnerpack.mo -DOUTPUT=... -P embed_catalogs.cmake
 set(text "// SPDX-License-Identifier: GPL-3.0-or-later\n")
 string(APPEND text "// Made by cmake/embed_catalogs.cmake from the catalogs of po/.\n")
-string(APPEND text "#include \"platform/files/win32/embedded_catalogs.h\"\n\n")
+string(APPEND text "#include \"platform/text/win32/embedded_catalogs.h\"\n\n")
 string(APPEND text "namespace ordnerpack::win32 {\nnamespace {\n\n")
 set(table "")
 set(index 0)

@@ -11,7 +11,7 @@
 #include "archive/reader.h"
 #include "archive/writer.h"
 #include "platform/bytes/memory_bytes.h"
-#include "platform/files/error.h"
+#include "platform/text/error.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
 

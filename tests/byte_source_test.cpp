@@ -13,7 +13,7 @@
 #include "platform/files/directory.h"
 #include "platform/files/input_file.h"
 #include "platform/files/output_file.h"
-#include "platform/files/translate.h"
+#include "platform/text/translate.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
 

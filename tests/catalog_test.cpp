@@ -3,7 +3,7 @@
 // what the catalog says for every text of po/en.po, evaluates the plural
 // rules gettext knows, survives damaged catalogs, and picks the catalog by
 // gettext's rules.
-#include "platform/files/catalog.h"
+#include "platform/text/catalog.h"
 
 #include <gtest/gtest.h>
 

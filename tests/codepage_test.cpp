@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/files/codepage.h"
+#include "platform/text/codepage.h"
 
 #include <gtest/gtest.h>
 

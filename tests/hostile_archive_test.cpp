@@ -9,8 +9,8 @@
 
 #include "archive/reader.h"
 #include "platform/bytes/memory_bytes.h"
-#include "platform/files/error.h"
-#include "platform/files/file_names.h"
+#include "platform/text/error.h"
+#include "platform/text/file_names.h"
 #include "tests/support/engine_fixture.h"
 
 namespace ordnerpack {

@@ -12,10 +12,17 @@ set(posix_header
 set(posix_call
     "(^|[^A-Za-z0-9_:.>])(::[a-z_][a-z0-9_]*|_exit|fork|vfork|execl[ep]*|execv[ep]*|isatty|getpid|kill|sigaction|sigprocmask|pipe2?|dup2?|fsync|sync_file_range)[ \t]*[(]")
 set(descriptor_call "fd[ \t]*[(][ \t]*[)]")
-# The services that open, list, read and write files, and every header
-# outside the C++ library (a C++ library header has no ".h").
+# The services that open, list, read and write files, and those of the
+# process: all of platform/files but the concurrency classes (the byte
+# writer on a thread, the waiting and the thread start, which the format and
+# the window services use too), and all of platform/process.
 set(file_services
-    "^\"platform/files/(input_file|output_file|directory|listing|paths|file_handle|file_rights|copy|read_ahead|content_read_ahead|size_sum|ordered_files|write_back|standard_streams|stop_signals)[.]h\"$")
+    "^\"platform/(process/[^\"]*|files/(input_file|output_file|directory|listing|paths|file_handle|at_path|file_rights|read_failure|read_ahead|content_read_ahead|size_sum|ordered_files|write_back)[.]h|files/(posix|win32)/[^\"]*)\"$")
+# The concurrency classes that still stand in platform/files beside the file
+# services until they have a folder of their own, POSIX sources among them.
+set(concurrency_in_files
+    "platform/files/(content_read_ahead|read_ahead|size_sum|write_back|signals_blocked)[.](cpp|h)$")
+# Every header outside the C++ library (a C++ library header has no ".h").
 set(system_header "^<[^>]*[.]h>$")
 
 # The headers of the Windows API and of its C runtime.
@@ -38,18 +45,49 @@ rule(archive ALL INCLUDE "${qt_header}" "Qt")
 rule(archive ALL INCLUDE "${posix_header}" "a POSIX header")
 rule(archive ALL INCLUDE "${windows_header}" "a Windows header")
 rule(archive ALL INCLUDE "^\"(window|platform/ui|cli)/" "the window, the window services or the CLI")
+rule(archive ALL CODE "${posix_call}" "a POSIX call")
 rule(archive ALL CODE "${descriptor_call}" "a file descriptor")
 # The format works on bytes; only packing and unpacking know files.
 rule(archive "ALL_BUT_^archive/(pack|unpack)[.]cpp$" INCLUDE "${file_services}" "the file services")
+
 rule(platform/bytes ALL INCLUDE "${system_header}" "a system header")
-rule(platform/bytes ALL INCLUDE "^\"(archive|window|cli|platform/files|platform/ui)/"
+rule(platform/bytes ALL INCLUDE "^\"(archive|window|cli|platform/(text|process|files|ui))/"
      "another part of the project")
+
+# Text needs nothing of the system but the C library's gettext; Windows'
+# own calls only in win32/.
+rule(platform/text ALL INCLUDE "${qt_header}" "Qt")
+rule(platform/text ALL INCLUDE "${posix_header}" "a POSIX header")
+rule(platform/text ALL CODE "${posix_call}" "a POSIX call")
+rule(platform/text OUTSIDE_win32 INCLUDE "${windows_header}" "a Windows header outside win32/")
+rule(platform/text ALL INCLUDE "^\"(archive|window|cli|platform/(process|files|ui))/"
+     "another part of the project")
+
+# The process and the files: each system's calls by their place, posix/ or
+# win32/, behind headers that name no type of either.
+rule(platform/process ALL INCLUDE "${qt_header}" "Qt")
+rule(platform/process ALL INCLUDE "^\"(archive|window|cli|platform/(files|ui))/"
+     "the engine, the file services, the window or the CLI")
+# (Windows' C runtime has headers of the same names, for win32/.)
+rule(platform/process "ALL_BUT_^platform/process/(posix|win32)/" INCLUDE "${posix_header}"
+     "a POSIX header outside posix/")
+rule(platform/process "ALL_BUT_^platform/process/(posix|win32)/" CODE "${posix_call}"
+     "a POSIX call outside posix/")
+rule(platform/process OUTSIDE_win32 INCLUDE "${windows_header}" "a Windows header outside win32/")
 rule(platform/files ALL INCLUDE "${qt_header}" "Qt")
 rule(platform/files ALL INCLUDE "^\"(archive|window|platform/ui|cli)/" "the engine, the window or the CLI")
 rule(platform/files REACHED_FROM_archive INCLUDE "${posix_header}"
      "a POSIX header in a header the engine includes")
+rule(platform/files "ALL_BUT_^(platform/files/(posix|win32)/|${concurrency_in_files})" INCLUDE
+     "${posix_header}" "a POSIX header outside posix/")
+rule(platform/files "ALL_BUT_^(platform/files/(posix|win32)/|${concurrency_in_files})" CODE
+     "${posix_call}" "a POSIX call outside posix/")
 rule(platform/files OUTSIDE_win32 INCLUDE "${windows_header}" "a Windows header outside win32/")
+
+# The window services build on text, not on the file services.
 rule(platform/ui ALL INCLUDE "^\"(archive|window|cli)/" "the engine, the window or the CLI")
+rule(platform/ui ALL INCLUDE "${file_services}" "the file services")
+
 rule(window ALL INCLUDE "${posix_header}" "a POSIX header")
 rule(window ALL INCLUDE "${windows_header}" "a Windows header")
 rule(window ALL CODE "${posix_call}" "a POSIX call")

@@ -45,19 +45,48 @@ plant(archive/a.h [[#include <unistd.h>]] "archive/ uses a POSIX header")
 plant(archive/a.cpp [[#include <sys/stat.h>]] "archive/ uses a POSIX header")
 plant(archive/a.cpp [[#include "window/form1.h"]] "archive/ uses the window")
 plant(archive/a.cpp [[#include "platform/ui/user_dialogs.h"]] "archive/ uses the window")
+plant(archive/a.cpp [[  if (::unlink(path.c_str()) != 0) return;]] "archive/ uses a POSIX call")
 plant(archive/a.cpp [[  write_back_(out.fd(), true);]] "archive/ uses a file descriptor")
 plant(archive/a.cpp [[  if (::isatty(in.fd ()) == 1) {]] "archive/ uses a file descriptor")
 plant(archive/reader.cpp [[#include "platform/files/input_file.h"]] "archive/ uses the file services")
 plant(archive/writer.h [[#include "platform/files/output_file.h"]] "archive/ uses the file services")
 plant(platform/bytes/a.h [[#include <unistd.h>]] "platform/bytes/ uses a system header")
 plant(platform/bytes/a.h [[#include <stdint.h>]] "platform/bytes/ uses a system header")
-plant(platform/bytes/a.h [[#include "platform/files/error.h"]]
+plant(platform/bytes/a.h [[#include "platform/text/error.h"]]
       "platform/bytes/ uses another part of the project")
 plant(platform/files/a.cpp [[#include <QFile>]] "platform/files/ uses Qt")
 plant(platform/files/a.cpp [[#include "archive/format.h"]] "platform/files/ uses the engine")
 plant(platform/files/a.cpp [[#include "window/form1.h"]] "platform/files/ uses the engine")
 plant(platform/files/a.cpp [[#include "platform/ui/user_dialogs.h"]]
       "platform/files/ uses the engine")
+plant(platform/files/a.cpp [[#include <fcntl.h>]] "platform/files/ uses a POSIX header outside posix/")
+plant(platform/files/a.cpp [[  const int fd = ::open(path.c_str(), O_RDONLY);]]
+      "platform/files/ uses a POSIX call outside posix/")
+plant(platform/text/a.cpp [[#include <unistd.h>]] "platform/text/ uses a POSIX header")
+plant(platform/text/posix/a.cpp [[#include <sys/stat.h>]] "platform/text/ uses a POSIX header")
+plant(platform/text/a.h [[#include <langinfo.h>]] "platform/text/ uses a POSIX header")
+plant(platform/text/posix/a.cpp [[  const ssize_t n = ::readlink("/proc/self/exe", buffer, size);]]
+      "platform/text/ uses a POSIX call")
+plant(platform/text/a.cpp [[#include <windows.h>]] "platform/text/ uses a Windows header outside win32/")
+plant(platform/text/a.cpp [[#include "platform/files/input_file.h"]]
+      "platform/text/ uses another part of the project")
+plant(platform/text/a.cpp [[#include "platform/process/stop_signals.h"]]
+      "platform/text/ uses another part of the project")
+plant(platform/text/a.cpp [[#include <QString>]] "platform/text/ uses Qt")
+plant(platform/process/a.cpp [[#include <signal.h>]] "platform/process/ uses a POSIX header")
+plant(platform/process/a.h [[#include <sys/types.h>]]
+      "platform/process/ uses a POSIX header")
+plant(platform/process/a.cpp [[  if (::isatty(2) == 1) return;]]
+      "platform/process/ uses a POSIX call")
+plant(platform/process/a.cpp [[#include <windows.h>]]
+      "platform/process/ uses a Windows header")
+plant(platform/process/a.cpp [[#include "platform/files/directory.h"]]
+      "platform/process/ uses the engine")
+plant(platform/ui/a.cpp [[#include "platform/files/input_file.h"]] "platform/ui/ uses the file services")
+plant(platform/ui/a.h [[#include "platform/process/stop_signals.h"]]
+      "platform/ui/ uses the file services")
+plant(archive/reader.cpp [[#include "platform/process/standard_streams.h"]]
+      "archive/ uses the file services")
 plant(platform/files/a.h [[#include <fcntl.h>]] "platform/files/ uses a POSIX header"
       archive/a.cpp [[#include "platform/files/a.h"]])
 plant(platform/files/b.h [[#include <sys/stat.h>]] "platform/files/ uses a POSIX header"
@@ -83,18 +112,30 @@ plant(platform/files/a.cpp [[#include <windows.h>]] "platform/files/ uses a Wind
 
 # Allowed: the engine on its text services and, in packing and unpacking,
 # on its file services; the C++ library in the byte interfaces; POSIX in the
-# file services' sources, the window's own calls, the C++ library's _Exit,
-# and the CLI on the C library's option parser and the C++ library's streams.
-plant(archive/a.cpp [[#include "platform/files/translate.h"]] "")
+# sources in posix/, Windows in those in win32/; text on the C library's
+# gettext; the window services on text and the thread start; the window's
+# own calls, the C++ library's _Exit, and the CLI on the C library's option
+# parser and the C++ library's streams.
+plant(archive/a.cpp [[#include "platform/text/translate.h"]] "")
 plant(archive/unpack.cpp [[#include "platform/files/output_file.h"]] "")
 plant(archive/pack.cpp [[#include "platform/files/input_file.h"]] "")
 plant(platform/bytes/a.h [[#include <string_view>]] "")
 plant(platform/files/a.h [[#include "platform/bytes/byte_source.h"]] "")
-plant(platform/files/a.cpp [[#include <fcntl.h>]] "")
+plant(platform/files/posix/a.cpp [[#include <fcntl.h>]] "")
+plant(platform/files/posix/a.cpp [[  const int fd = ::open(path.c_str(), O_RDONLY);]] "")
 plant(platform/files/win32/a.cpp [[#include <windows.h>]] "")
-plant(platform/files/a.h [[#include <signal.h>]] "" platform/files/a.cpp
-      [[#include "platform/files/a.h"]])
-plant(platform/ui/a.cpp [[#include "platform/files/codepage.h"]] "")
+plant(platform/files/posix/a.h [[#include <signal.h>]] "" platform/files/posix/a.cpp
+      [[#include "platform/files/posix/a.h"]])
+plant(platform/text/posix/a.cpp [[#include <libintl.h>]] "")
+plant(platform/text/posix/a.cpp [[const char* Tr(const char* text) { return dgettext(kDomain, text); }]] "")
+plant(platform/text/win32/a.cpp [[#include <windows.h>]] "")
+plant(platform/text/a.cpp [[#include <cerrno>]] "")
+plant(platform/process/posix/a.cpp [[#include <signal.h>]] "")
+plant(platform/process/posix/a.cpp [[  ::sigaction(SIGINT, &action, nullptr);]] "")
+plant(platform/process/win32/a.cpp [[#include <io.h>]] "")
+plant(platform/process/a.h [[#include "platform/text/translate.h"]] "")
+plant(platform/ui/a.cpp [[#include "platform/files/thread_start.h"]] "")
+plant(platform/ui/a.cpp [[#include "platform/text/codepage.h"]] "")
 plant(window/a.cpp [[  std::_Exit(kFailed);]] "")
 plant(window/a.cpp [[  QApplication::exec(); close(); file.open(); // ::_exit(1)]] "")
 plant(window/a.cpp [[#include "archive/pack.h"]] "")

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/files/mask.h"
+#include "platform/text/mask.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 
-#include "platform/files/file_names.h"
+#include "platform/text/file_names.h"
 #include "tests/support/engine_fixture.h"
 
 namespace ordnerpack {

@@ -14,8 +14,8 @@
 #include <random>
 
 #include "platform/files/directory.h"
-#include "platform/files/error.h"
 #include "platform/files/output_file.h"
+#include "platform/text/error.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/file_size_limit.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files/error.h"
-#include "platform/files/translate.h"
+#include "platform/text/error.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 namespace {

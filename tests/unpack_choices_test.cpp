@@ -11,9 +11,9 @@
 #include "archive/selection.h"
 #include "archive/unpack.h"
 #include "platform/files/directory.h"
-#include "platform/files/error.h"
 #include "platform/files/input_file.h"
 #include "platform/files/output_file.h"
+#include "platform/text/error.h"
 #include "tests/support/engine_fixture.h"
 
 // In the namespace of the shared test helpers, which it uses unqualified.

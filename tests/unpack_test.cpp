@@ -7,7 +7,7 @@
 
 #include "archive/pack.h"
 #include "archive/reader.h"
-#include "platform/files/error.h"
+#include "platform/text/error.h"
 #include "tests/support/engine_fixture.h"
 
 namespace ordnerpack {

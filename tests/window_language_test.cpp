@@ -12,7 +12,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "platform/files/translate.h"
+#include "platform/text/translate.h"
 #include "platform/ui/language.h"
 #include "tests/support/file_dialog_probe.h"
 #include "tests/support/scripted_dialogs.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/files/translate.h"
+#include "platform/text/translate.h"
 #include "platform/ui/language.h"
 #include "platform/ui/user_dialogs.h"
 #include "window/application_identity.h"

@@ -14,7 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/files/stop_signals.h"
+#include "platform/process/stop_signals.h"
 #include "tests/support/window_fixture.h"
 #include "window/clickable_label.h"
 #include "window/form1.h"

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "archive/errors.h"
-#include "platform/files/stop_signals.h"
+#include "platform/process/stop_signals.h"
 #include "platform/ui/language.h"
 #include "platform/ui/user_dialogs.h"
 #include "window/progress_box.h"

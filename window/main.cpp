@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ordnerpack/version.h"
-#include "platform/files/standard_streams.h"
-#include "platform/files/stop_signals.h"
-#include "platform/files/translate.h"
+#include "platform/process/standard_streams.h"
+#include "platform/process/stop_signals.h"
+#include "platform/text/translate.h"
 #include "platform/ui/display_check.h"
 #include "platform/ui/language.h"
 #include "platform/ui/user_dialogs.h"

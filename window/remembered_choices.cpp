@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <cstdio>
 
-#include "platform/files/file_handle.h"
+#include "platform/files/at_path.h"
 #include "platform/ui/language.h"
 
 namespace ordnerpack {

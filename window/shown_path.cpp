@@ -3,7 +3,7 @@
 
 #include <QFile>
 
-#include "platform/files/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace ordnerpack {
 

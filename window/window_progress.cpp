@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/window_progress.h"
 
-#include "platform/files/stop_signals.h"
+#include "platform/process/stop_signals.h"
 #include "platform/ui/user_dialogs.h"
 #include "window/progress_box.h"
 

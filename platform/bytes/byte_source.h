@@ -53,7 +53,7 @@ class ByteSource {
 
  private:
   // The most the plain forms ask Peek for at once.
-  static constexpr std::size_t kBlock = 256UL * 1024;
+  static constexpr std::size_t kBlock = std::size_t{256} * 1024;
   static std::size_t BlockOf(std::int64_t length) {
     return static_cast<std::size_t>(std::min<std::int64_t>(length, kBlock));
   }

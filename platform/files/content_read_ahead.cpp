@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/files/copy.h"
 #include "platform/files/file_handle.h"
+#include "platform/files/posix/copy.h"
 #include "platform/files/thread_start.h"
 
 namespace ordnerpack {

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Open descriptors and what the engine needs to know of a path before it
-// opens it.
+// Open descriptors and handles, and the identity of a file.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 namespace ordnerpack {
 
@@ -44,16 +41,5 @@ struct FileId {
     return device == other.device && inode == other.inode;
   }
 };
-
-// True when `path` names a FIFO or a socket, or a link to one: what is
-// written there goes to another program.
-bool IsPipe(const std::string& path);
-
-// True when `path` itself (not followed) is a regular file or nothing at all;
-// false for a link, a FIFO, a device, a folder, or what cannot be looked at.
-bool IsRegularFileOrNothing(const std::string& path);
-
-// The identity of the file `path` names (through links), if there is one.
-std::optional<FileId> IdentityOf(const std::string& path);
 
 }  // namespace ordnerpack

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/files/file_handle.h"
-#include "platform/files/mask.h"
+#include "platform/text/mask.h"
 
 namespace ordnerpack {
 

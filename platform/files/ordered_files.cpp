@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/files/descriptors.h"
 #include "platform/files/thread_start.h"
+#include "platform/process/descriptors.h"
 
 namespace ordnerpack {
 namespace {

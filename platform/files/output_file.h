@@ -9,11 +9,11 @@
 
 #include "platform/bytes/byte_sink.h"
 #include "platform/files/directory.h"
-#include "platform/files/error.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/file_rights.h"
-#include "platform/files/translate.h"
 #include "platform/files/write_back.h"
+#include "platform/text/error.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 

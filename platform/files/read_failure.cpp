@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/read_failure.h"
 
-#include "platform/files/codepage.h"
-#include "platform/files/error.h"
-#include "platform/files/translate.h"
+#include "platform/text/codepage.h"
+#include "platform/text/error.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "platform/files/translate.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 

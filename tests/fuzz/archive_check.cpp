@@ -13,7 +13,7 @@
 #include "archive/reader.h"
 #include "archive/unpack.h"
 #include "platform/bytes/memory_bytes.h"
-#include "platform/files/error.h"
+#include "platform/text/error.h"
 #include "tests/fuzz/host_names.h"
 #include "tests/support/quiet_progress.h"
 #include "tests/support/windows_1252.h"

@@ -28,6 +28,15 @@ using testing::WriteFile;
 
 using CliConventionsTest = testing::CliFixture;
 
+// The most a run through a pipe may hold, whatever the archive's size. A
+// sanitizer's own bookkeeping of a run (shadow memory, freed blocks held
+// back) counts in its peak too.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kLittleMemoryKiB = 24 * 1024;
+#else
+constexpr long kLittleMemoryKiB = 16 * 1024;
+#endif
+
 TEST_F(CliConventionsTest, ArchivesAreNeitherWrittenToNorReadFromATerminal) {
   WriteFile(source_ + "/a.txt", "abc");
   const std::pair<std::string, std::string> cases[] = {
@@ -125,8 +134,8 @@ TEST_F(CliConventionsTest, AGibibytePassesThroughAPipeInLittleMemory) {
     EXPECT_STREQ(mark, "Marke") << at;
   }
   ::close(fd);
-  EXPECT_LE(ends.pack.peak_rss_kib, 16 * 1024);
-  EXPECT_LE(ends.unpack.peak_rss_kib, 16 * 1024);
+  EXPECT_LE(ends.pack.peak_rss_kib, kLittleMemoryKiB);
+  EXPECT_LE(ends.unpack.peak_rss_kib, kLittleMemoryKiB);
 }
 
 TEST_F(CliConventionsTest, ADamagedArchiveOnAPipeFailsCleanlyInLittleMemory) {
@@ -161,7 +170,7 @@ TEST_F(CliConventionsTest, ADamagedArchiveOnAPipeFailsCleanlyInLittleMemory) {
       EXPECT_EQ(run.end.exit_code, 1);
       EXPECT_NE(run.err.find(c.damage), std::string::npos) << run.err;
       EXPECT_NE(run.err.find("»(Standardeingabe)«"), std::string::npos) << run.err;
-      EXPECT_LE(run.end.peak_rss_kib, 16 * 1024);
+      EXPECT_LE(run.end.peak_rss_kib, kLittleMemoryKiB);
       EXPECT_TRUE(FolderNames(dest_).empty());
     }
   }

@@ -5,7 +5,7 @@
 
 #include "archive/pack.h"
 #include "archive/unpack.h"
-#include "platform/files/error.h"
+#include "platform/text/error.h"
 
 namespace ordnerpack::testing {
 

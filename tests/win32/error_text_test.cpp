@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/files/error.h"
+#include "platform/text/error.h"
 
 namespace ordnerpack {
 namespace {

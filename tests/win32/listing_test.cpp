@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/pack.h"
-#include "platform/files/file_handle.h"
+#include "platform/files/at_path.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/win32/wide.h"
 

@@ -3,7 +3,7 @@
 // only SIGINT into one of them (tests/win32/stop.sh), so the others are
 // checked here; and a stop request ends a wait for a pipe, which Wine can
 // only show for a pipe of its own (one from the host it cannot look into).
-#include "platform/files/win32/stop_request.h"
+#include "platform/process/win32/stop_request.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/files/error.h"
 #include "platform/files/input_file.h"
-#include "platform/files/stop_signals.h"
+#include "platform/process/stop_signals.h"
+#include "platform/text/error.h"
 
 namespace ordnerpack {
 namespace {

@@ -3,11 +3,11 @@
 // rename or remove them during a run, and named by their full path.
 #include "platform/files/directory.h"
 
-#include "platform/files/codepage.h"
-#include "platform/files/error.h"
-#include "platform/files/translate.h"
 #include "platform/files/win32/long_path.h"
 #include "platform/files/win32/native.h"
+#include "platform/text/codepage.h"
+#include "platform/text/error.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 namespace {

@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/files/error.h"
 #include "platform/files/output_file.h"
 #include "platform/files/read_failure.h"
-#include "platform/files/standard_streams.h"
-#include "platform/files/stop_signals.h"
-#include "platform/files/translate.h"
 #include "platform/files/win32/long_path.h"
 #include "platform/files/win32/native.h"
-#include "platform/files/win32/stop_request.h"
+#include "platform/process/standard_streams.h"
+#include "platform/process/stop_signals.h"
+#include "platform/process/win32/stop_request.h"
+#include "platform/text/error.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 namespace {

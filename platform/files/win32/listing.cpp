@@ -6,11 +6,11 @@
 // the system keeps beside the long ones never match.
 #include "platform/files/listing.h"
 
-#include "platform/files/codepage.h"
-#include "platform/files/error.h"
-#include "platform/files/translate.h"
 #include "platform/files/win32/long_path.h"
 #include "platform/files/win32/native.h"
+#include "platform/text/codepage.h"
+#include "platform/text/error.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Names and paths as Windows takes them: UTF-16 inside, made from the UTF-8
-// that the rest of the program speaks, and made whole under the \\?\ prefix,
+// Paths as Windows takes them: UTF-16 inside (see utf16.h), made from the
+// UTF-8 that the rest of the program speaks, and made whole under the \\?\ prefix,
 // which the system takes as it is, at any length: without it, a path of 260
 // characters or more is refused.
 #pragma once
@@ -8,14 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace ordnerpack::win32 {
+#include "platform/text/win32/utf16.h"
 
-// UTF-8 to UTF-16 and back, by the program's own rules, never the system's
-// code pages. A Windows name may hold a lone surrogate; it travels in its
-// three-byte form (as in WTF-8), so that every name comes back as it was.
-// Bytes that are no UTF-8 become U+FFFD.
-std::wstring ToWide(std::string_view utf8);
-std::string ToUtf8(std::wstring_view wide);
+namespace ordnerpack::win32 {
 
 // The path the system is given for `path` (UTF-8, as typed or as joined by
 // the program): made full by the system's own rules (the current folder,

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "platform/files/file_handle.h"
-#include "platform/files/standard_streams.h"
 
 namespace ordnerpack::win32 {
 
@@ -37,26 +36,6 @@ inline std::optional<FileId> IdentityOf(HANDLE file) {
   if (::GetFileInformationByHandle(file, &info) == 0) return std::nullopt;
   return FileId{info.dwVolumeSerialNumber,
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-// The handle of a standard stream; null or invalid where it has none.
-inline HANDLE StandardHandle(StandardStream stream) {
-  switch (stream) {
-    case kStandardInput:
-      return ::GetStdHandle(STD_INPUT_HANDLE);
-    case kStandardOutput:
-      return ::GetStdHandle(STD_OUTPUT_HANDLE);
-    case kStandardError:
-      break;
-  }
-  return ::GetStdHandle(STD_ERROR_HANDLE);
-}
-
-// Whether `handle` is a console, where text is written as characters.
-inline bool IsConsole(HANDLE handle) {
-  DWORD mode = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-         ::GetConsoleMode(handle, &mode) != 0;
 }
 
 // GetLastError as the error number of SystemErrorText.

@@ -13,15 +13,16 @@
 #include <mutex>
 #include <random>
 
-#include "platform/files/codepage.h"
-#include "platform/files/error.h"
 #include "platform/files/paths.h"
-#include "platform/files/standard_streams.h"
-#include "platform/files/stop_signals.h"
-#include "platform/files/translate.h"
 #include "platform/files/win32/long_path.h"
 #include "platform/files/win32/native.h"
-#include "platform/files/win32/temporary_files.h"
+#include "platform/process/standard_streams.h"
+#include "platform/process/stop_signals.h"
+#include "platform/process/win32/standard_handles.h"
+#include "platform/process/win32/temporary_files.h"
+#include "platform/text/codepage.h"
+#include "platform/text/error.h"
+#include "platform/text/translate.h"
 
 namespace ordnerpack {
 namespace {
