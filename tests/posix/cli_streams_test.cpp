@@ -32,9 +32,9 @@ using CliConventionsTest = testing::CliFixture;
 // sanitizer's own bookkeeping of a run (shadow memory, freed blocks held
 // back) counts in its peak too.
 #ifdef __SANITIZE_ADDRESS__
-constexpr long kLittleMemoryKiB = 24 * 1024;
+constexpr long kLittleMemoryKiB = 24L * 1024;
 #else
-constexpr long kLittleMemoryKiB = 16 * 1024;
+constexpr long kLittleMemoryKiB = 16L * 1024;
 #endif
 
 TEST_F(CliConventionsTest, ArchivesAreNeitherWrittenToNorReadFromATerminal) {
