@@ -40,16 +40,12 @@ test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS); \
 	  status=$$?; sh $(CURDIR)/scripts/skipped-tests.sh Testing/Temporary/LastTest.log; exit $$status
 
-# Left out: the tests that bound peak memory (the sanitizer's runtime alone
-# is above their bound) or run at the lowest open-file limits (its runtime
-# takes descriptors of its own there); `make test` runs them.
 test-sanitize: DEPS_GROUPS = test
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDNERPACK_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) \
-	  -E 'InLittleMemory|UnderALowOpenFileLimit'; \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS); \
 	  status=$$?; sh $(CURDIR)/scripts/skipped-tests.sh Testing/Temporary/LastTest.log; exit $$status
 
 # The engine and the CLI under ThreadSanitizer (the window's Qt libraries are
