@@ -10,7 +10,7 @@
 #include "archive/format.h"
 #include "archive/writer.h"
 #include "platform/files/codepage.h"
-#include "platform/files/content_read_ahead.h"
+#include "platform/concurrency/content_read_ahead.h"
 #include "platform/files/descriptors.h"
 #include "platform/files/directory.h"
 #include "platform/files/error.h"
@@ -18,8 +18,8 @@
 #include "platform/files/listing.h"
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
-#include "platform/files/read_ahead.h"
-#include "platform/files/size_sum.h"
+#include "platform/concurrency/read_ahead.h"
+#include "platform/concurrency/size_sum.h"
 #include "platform/files/translate.h"
 
 namespace ordnerpack {

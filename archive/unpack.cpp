@@ -10,7 +10,7 @@
 #include "platform/files/directory.h"
 #include "platform/files/error.h"
 #include "platform/files/input_file.h"
-#include "platform/files/ordered_files.h"
+#include "platform/concurrency/ordered_files.h"
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
 #include "platform/files/translate.h"

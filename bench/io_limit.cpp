@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files/wait_point.h"
+#include "platform/concurrency/wait_point.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ set(descriptor_call "fd[ \t]*[(][ \t]*[)]")
 # The services that open, list, read and write files, and every header
 # outside the C++ library (a C++ library header has no ".h").
 set(file_services
-    "^\"platform/files/(input_file|output_file|directory|listing|paths|file_handle|file_rights|copy|read_ahead|content_read_ahead|size_sum|ordered_files|write_back|standard_streams|stop_signals)[.]h\"$")
+    "^\"platform/(files/(input_file|output_file|directory|listing|paths|file_handle|file_rights|copy|write_back|standard_streams|stop_signals)|concurrency/(read_ahead|content_read_ahead|size_sum|ordered_files))[.]h\"$")
 set(system_header "^<[^>]*[.]h>$")
 
 # rule(<folder> <which files> <INCLUDE or CODE> <regex> <what it forbids>)
@@ -36,11 +36,16 @@ rule(archive ALL CODE "${descriptor_call}" "a file descriptor")
 # The format works on bytes; only packing and unpacking know files.
 rule(archive "ALL_BUT_^archive/(pack|unpack)[.]cpp$" INCLUDE "${file_services}" "the file services")
 rule(platform/bytes ALL INCLUDE "${system_header}" "a system header")
-rule(platform/bytes ALL INCLUDE "^\"(archive|window|cli|platform/files|platform/ui)/"
+rule(platform/bytes ALL INCLUDE "^\"(archive|window|cli|platform/files|platform/concurrency|platform/ui)/"
      "another part of the project")
 rule(platform/files ALL INCLUDE "${qt_header}" "Qt")
 rule(platform/files ALL INCLUDE "^\"(archive|window|platform/ui|cli)/" "the engine, the window or the CLI")
 rule(platform/files REACHED_FROM_archive INCLUDE "${posix_header}"
+     "a POSIX header in a header the engine includes")
+rule(platform/concurrency ALL INCLUDE "${qt_header}" "Qt")
+rule(platform/concurrency ALL INCLUDE "^\"(archive|window|platform/ui|cli)/"
+     "the engine, the window or the CLI")
+rule(platform/concurrency REACHED_FROM_archive INCLUDE "${posix_header}"
      "a POSIX header in a header the engine includes")
 rule(platform/ui ALL INCLUDE "^\"(archive|window|cli)/" "the engine, the window or the CLI")
 rule(window ALL INCLUDE "${posix_header}" "a POSIX header")

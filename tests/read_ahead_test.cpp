@@ -2,7 +2,7 @@
 // The readers that warm files ahead of the packer, watched from outside: an
 // inotify watch on the folder sees every file they open, /proc/self/fd every
 // descriptor they hold, /proc/self/task every thread.
-#include "platform/files/read_ahead.h"
+#include "platform/concurrency/read_ahead.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/files/thread_start.h"
+#include "platform/concurrency/thread_start.h"
 
 namespace ordnerpack {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files/signals_blocked.h"
+#include "platform/concurrency/signals_blocked.h"
 
 namespace ordnerpack {
 

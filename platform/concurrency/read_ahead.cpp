@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/files/read_ahead.h"
+#include "platform/concurrency/read_ahead.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/files/thread_start.h"
+#include "platform/concurrency/thread_start.h"
 
 namespace ordnerpack {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/files/content_read_ahead.h"
+#include "platform/concurrency/content_read_ahead.h"
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -13,7 +13,7 @@
 
 #include "platform/files/copy.h"
 #include "platform/files/file_handle.h"
-#include "platform/files/thread_start.h"
+#include "platform/concurrency/thread_start.h"
 
 namespace ordnerpack {
 namespace {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/files/ordered_files.h"
+#include "platform/concurrency/ordered_files.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/files/descriptors.h"
-#include "platform/files/thread_start.h"
+#include "platform/concurrency/thread_start.h"
 
 namespace ordnerpack {
 namespace {

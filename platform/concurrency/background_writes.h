@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/bytes/byte_sink.h"
-#include "platform/files/wait_point.h"
+#include "platform/concurrency/wait_point.h"
 
 namespace ordnerpack {
 

@@ -50,7 +50,7 @@
 
 #include "platform/files/directory.h"
 #include "platform/files/file_handle.h"
-#include "platform/files/wait_point.h"
+#include "platform/concurrency/wait_point.h"
 
 namespace ordnerpack {
 

@@ -34,7 +34,7 @@
 
 #include "platform/files/directory.h"
 #include "platform/files/output_file.h"
-#include "platform/files/wait_point.h"
+#include "platform/concurrency/wait_point.h"
 
 namespace ordnerpack {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/files/size_sum.h"
+#include "platform/concurrency/size_sum.h"
 
 #include <sys/stat.h>
 
 #include <string>
 
-#include "platform/files/thread_start.h"
+#include "platform/concurrency/thread_start.h"
 
 namespace ordnerpack {
 
