@@ -15,7 +15,7 @@ set(descriptor_call "fd[ \t]*[(][ \t]*[)]")
 # The services that open, list, read and write files, and every header
 # outside the C++ library (a C++ library header has no ".h").
 set(file_services
-    "^\"platform/(files/(input_file|output_file|directory|listing|paths|file_handle|file_rights|copy|write_back|standard_streams|stop_signals)|concurrency/(read_ahead|content_read_ahead|size_sum|ordered_files))[.]h\"$")
+    "^\"platform/(files/(input_file|output_file|directory|listing|paths|file_handle|file_rights|copy|write_back|standard_streams|stop_signals)|concurrency/(coming_files|file_looks|size_sum|ordered_files))[.]h\"$")
 set(system_header "^<[^>]*[.]h>$")
 
 # rule(<folder> <which files> <INCLUDE or CODE> <regex> <what it forbids>)

@@ -1,53 +1,60 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/concurrency/background_writes.h"
 
-#include "platform/concurrency/thread_start.h"
-
 namespace ordnerpack {
 
 BackgroundWrites::BackgroundWrites(ByteSink& out) : out_(out) {
   // Without the thread (the system refused it) each chunk is written at once.
-  TryStartThread(thread_, [this] { Run(); });
+  threaded_ = writer_.Start(1, [this] { Run(); }) == 1;
 }
 
 BackgroundWrites::~BackgroundWrites() {
-  closing_.store(true);
-  start_.Changed();
-  if (thread_.joinable()) thread_.join();
+  monitor_.Change([this] { closing_ = true; });
+  writer_.Join();
 }
 
 void BackgroundWrites::Start(const char* data, std::size_t size) {
   Wait();
-  if (!thread_.joinable()) {
+  if (!threaded_) {
     out_.Write(data, size);
     return;
   }
   data_ = data;
   size_ = size;
-  started_.fetch_add(1);
-  start_.Changed();
+  monitor_.Change([this] { ++started_; });
 }
 
 void BackgroundWrites::Wait() {
-  const std::size_t started = started_.load();
-  done_.Wait([&] { return written_.load() == started; });
-  if (failure_) std::rethrow_exception(failure_);
+  const std::exception_ptr failure =
+      monitor_.AwaitRead([this] { return written_ == started_; }, [this] { return failure_; });
+  if (failure) std::rethrow_exception(failure);
 }
 
 void BackgroundWrites::Run() {
   for (std::size_t next = 1;; ++next) {
-    start_.Wait([&] { return closing_.load() || started_.load() >= next; });
-    if (started_.load() < next) return;  // closing, nothing left
+    // Whether there is a chunk to write (none when closing), and whether an
+    // earlier one failed.
+    bool write = false;
+    bool failed = false;
+    monitor_.AwaitThen([&] { return closing_ || started_ >= next; },
+                       [&] {
+                         write = started_ >= next;
+                         failed = failure_ != nullptr;
+                       });
+    if (!write) return;
+    std::exception_ptr failure;
     // After a failure the output is broken: later chunks are not written.
-    if (!failure_) {
+    if (!failed) {
       try {
         out_.Write(data_, size_);
       } catch (...) {
-        failure_ = std::current_exception();
+        failure = std::current_exception();
       }
     }
-    written_.store(next);
-    done_.Changed();
+    monitor_.Change([&] {
+      if (failure) failure_ = failure;
+      written_ = next;
+    });
   }
 }
 
