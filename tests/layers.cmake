@@ -17,6 +17,11 @@ set(descriptor_call "fd[ \t]*[(][ \t]*[)]")
 set(file_services
     "^\"platform/(files/(input_file|output_file|directory|listing|paths|file_handle|file_rights|copy|write_back|standard_streams|stop_signals)|concurrency/(coming_files|file_looks|size_sum|ordered_files))[.]h\"$")
 set(system_header "^<[^>]*[.]h>$")
+# Threads start in platform/concurrency alone (Workers), with their signals
+# blocked and a refusal handled.
+set(thread_start
+    "(^|[^A-Za-z0-9_:])(::)?(std::(thread|jthread|async)|pthread_create|_beginthreadex|CreateThread)([^A-Za-z0-9_]|$)")
+set(thread_header "^<(thread|future)>$")
 
 # rule(<folder> <which files> <INCLUDE or CODE> <regex> <what it forbids>)
 # Which files: ALL of the folder; ALL_BUT_<regex>: those whose path from the
@@ -47,6 +52,20 @@ rule(platform/concurrency ALL INCLUDE "^\"(archive|window|platform/ui|cli)/"
      "the engine, the window or the CLI")
 rule(platform/concurrency REACHED_FROM_archive INCLUDE "${posix_header}"
      "a POSIX header in a header the engine includes")
+# The system's calls stand in posix/ (or win32/), behind headers naming no
+# type of the system's own.
+rule(platform/concurrency "ALL_BUT_^platform/concurrency/(posix|win32)/" INCLUDE
+     "${posix_header}" "a POSIX header outside posix/")
+rule(archive ALL CODE "${thread_start}" "a thread start outside platform/concurrency")
+rule(archive ALL INCLUDE "${thread_header}" "the thread library outside platform/concurrency")
+rule(platform "ALL_BUT_^platform/concurrency/" CODE "${thread_start}"
+     "a thread start outside platform/concurrency")
+rule(platform "ALL_BUT_^platform/concurrency/" INCLUDE "${thread_header}"
+     "the thread library outside platform/concurrency")
+rule(window ALL CODE "${thread_start}" "a thread start outside platform/concurrency")
+rule(window ALL INCLUDE "${thread_header}" "the thread library outside platform/concurrency")
+rule(cli ALL CODE "${thread_start}" "a thread start outside platform/concurrency")
+rule(cli ALL INCLUDE "${thread_header}" "the thread library outside platform/concurrency")
 rule(platform/ui ALL INCLUDE "^\"(archive|window|cli)/" "the engine, the window or the CLI")
 rule(window ALL INCLUDE "${posix_header}" "a POSIX header")
 rule(window ALL CODE "${posix_call}" "a POSIX call")
