@@ -190,7 +190,9 @@ TEST_F(ComingFilesTest, HintsStayWithinTheByteWindow) {
     watch.Drain();
     EXPECT_EQ(OpenedAmong(watch, 1, 4), 3) << "three MiB";
     EXPECT_LE(HighestOpened(watch), 4);
-    if (readers == 1) EXPECT_EQ(HighestOpened(watch), 3);
+    if (readers == 1) {
+      EXPECT_EQ(HighestOpened(watch), 3);
+    }
 
     ahead.Take(2);  // file 1 is done: one more MiB may come
     ASSERT_TRUE(watch.WaitFor(4));
