@@ -26,10 +26,12 @@
 //     runs it without; then each wakes every waiting thread whose ready()
 //     now holds, and nobody else. So no change can forget its notify, and
 //     nobody is woken in vain. Publish finds out whether anybody waits at
-//     all without the lock, and takes it only then. Its sequentially
-//     consistent fence stands against the one a waiter makes after it has
-//     counted itself and before it first calls ready(): either the waiter
-//     sees the change, or the changer sees the waiter.
+//     all without the lock, and takes it only then: after its change it
+//     reads the count of waiters with a read-modify-write (acq_rel), and a
+//     waiter counts itself with one before it first calls ready(). The two
+//     are ordered in the count's modification order: either the changer
+//     sees the waiter, or the waiter's read-modify-write reads the
+//     changer's, and the waiter's ready() then sees the change.
 //  5. Batching. A waiter may ask for more than its next step needs, so that
 //     it sleeps once for many changes: a reader that finds its window full
 //     waits until a quarter of it is free, not one place. Its ready() must
@@ -83,8 +85,7 @@ class Monitor {
   template <typename Fn>
   void Publish(Fn&& change) {
     change();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (waiters_.load(std::memory_order_relaxed) == 0) return;
+    if (waiters_.fetch_add(0, std::memory_order_acq_rel) == 0) return;
     std::unique_lock<std::mutex> lock(mutex_);
     Wake(lock);
   }
@@ -242,9 +243,8 @@ class Monitor {
     self.woken.store(false, std::memory_order_relaxed);
     self.asleep = false;
     waiting_.push_back(&self);
-    // Rule 4: counted, then a fence, before the caller looks at ready().
-    waiters_.fetch_add(1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // Rule 4: counted before the caller looks at ready().
+    waiters_.fetch_add(1, std::memory_order_acq_rel);
     return self;
   }
 
@@ -272,7 +272,7 @@ class Monitor {
   std::vector<std::unique_ptr<Waiter>> all_;  // every waiter this monitor had; guarded by mutex_
   std::vector<Waiter*> waiting_;              // those spinning or asleep now; guarded by mutex_
   std::vector<Waiter*> idle_;                 // those free for the next waiter; guarded by mutex_
-  // How many are in waiting_: written under mutex_, read by Publish without
+  // How many are in waiting_: counted under mutex_, read by Publish without
   // it (rule 4).
   std::atomic<std::size_t> waiters_{0};
 };
