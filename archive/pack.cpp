@@ -9,15 +9,14 @@
 
 #include "archive/format.h"
 #include "archive/writer.h"
+#include "platform/concurrency/coming_files.h"
+#include "platform/concurrency/size_sum.h"
 #include "platform/files/at_path.h"
-#include "platform/files/content_read_ahead.h"
 #include "platform/files/directory.h"
 #include "platform/files/input_file.h"
 #include "platform/files/listing.h"
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
-#include "platform/files/read_ahead.h"
-#include "platform/files/size_sum.h"
 #include "platform/process/descriptors.h"
 #include "platform/text/codepage.h"
 #include "platform/text/error.h"
@@ -142,37 +141,24 @@ std::int64_t PackFile(const Directory& source, const std::string& folder, const 
   return size;
 }
 
-// Reader threads for the content of the coming small files: a bounded
-// window of files and bytes, so that memory stays small whatever the folder.
-constexpr ContentReadAhead::Limits kContentReadAhead{256, 4U << 20, 4, kBufferedContentLimit};
-
 // The packer's own descriptors beside those it holds from the start: the
 // file it reads, and one for the archive's commit.
 constexpr std::size_t kPackerDescriptors = 2;
 
-struct Readers {
-  unsigned content;  // ContentReadAhead
-  unsigned warming;  // ReadAhead
-};
-
-// Each reader holds a descriptor while it reads, and each kind of reader one
-// more (its watch, its folder). Under a low limit of open files (ulimit -n)
-// the readers get only what the packer can spare, the content readers
-// first; with too little there are none, and the packer reads every file
-// itself.
-Readers ReadersWithinOpenFileLimit() {
-  const unsigned wanted_content = kContentReadAhead.readers;
-  const unsigned wanted_warming = ReadAhead::kDefaultLimits.readers;
-  std::size_t spare = FreeDescriptors(kPackerDescriptors + wanted_content + wanted_warming + 2);
+// Reader threads for the coming files: a bounded window of files and bytes,
+// so that memory stays small whatever the folder. Each reader holds a
+// descriptor while it looks at a file, and the folder's watch one more.
+// Under a low limit of open files (ulimit -n) the readers get only what the
+// packer can spare; with too little there are none, and the packer reads
+// every file itself.
+ComingFiles::Limits ComingFilesWithinOpenFileLimit() {
+  ComingFiles::Limits limits;
+  limits.largest = kBufferedContentLimit;
+  std::size_t spare = FreeDescriptors(kPackerDescriptors + limits.readers + 1);
   spare = spare > kPackerDescriptors ? spare - kPackerDescriptors : 0;
-  const auto share = [&spare](unsigned wanted) {
-    if (spare < 2) return 0U;
-    const auto readers = static_cast<unsigned>(std::min<std::size_t>(wanted, spare - 1));
-    spare -= readers + 1;
-    return readers;
-  };
-  const unsigned content = share(wanted_content);
-  return Readers{content, share(wanted_warming)};
+  limits.readers =
+      spare < 2 ? 0U : static_cast<unsigned>(std::min<std::size_t>(limits.readers, spare - 1));
+  return limits;
 }
 
 CheckedListing ListAndCheck(const std::string& folder, const std::string& sPattern,
@@ -208,23 +194,15 @@ std::int32_t WriteArchive(const std::string& folder, const CheckedListing& listi
   ArchiveWriter writer(archive);
   writer.WriteCount(count);
   progress.Starting(count);
-  // Reader threads warm the coming files while this loop packs them.
-  const Readers readers = ReadersWithinOpenFileLimit();
+  // Reader threads look at the coming files while this loop packs them.
   const auto name_at = [&names](std::size_t i) { return names[i]; };
-  ReadAhead::Limits warming = ReadAhead::kDefaultLimits;
-  warming.readers = readers.warming;
-  ReadAhead read_ahead(folder, names.size(), name_at, warming);
-  // Others read the content of the coming small files.
-  ContentReadAhead::Limits contents_limits = kContentReadAhead;
-  contents_limits.readers = readers.content;
-  ContentReadAhead contents(source, names.size(), name_at, contents_limits);
+  ComingFiles coming(source, names.size(), name_at, ComingFilesWithinOpenFileLimit());
   std::int32_t done = 0;
   for (const std::string_view name : names) {
     const auto index = static_cast<std::size_t>(done);
-    read_ahead.Reached(index);
     const std::string host_name(name);
     const std::string_view stored_name = listing.stored.At(index, name);
-    if (const auto content = contents.Take(index)) {
+    if (const auto content = coming.Take(index)) {
       writer.WriteEntryHeader(stored_name, static_cast<std::int32_t>(content->size()));
       writer.WriteBufferedContent(*content);
       done_bytes += static_cast<std::int64_t>(content->size());

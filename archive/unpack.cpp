@@ -7,9 +7,9 @@
 #include "archive/format.h"
 #include "archive/reader.h"
 #include "archive/selection.h"
+#include "platform/concurrency/ordered_files.h"
 #include "platform/files/directory.h"
 #include "platform/files/input_file.h"
-#include "platform/files/ordered_files.h"
 #include "platform/files/output_file.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
@@ -19,10 +19,6 @@
 
 namespace ordnerpack {
 namespace {
-
-// Small files are created and written on writer threads and named in
-// archive order; a window of files and bytes bounds what is in flight.
-constexpr OrderedFiles::Limits kOrderedFiles{4, 64, 4U << 20};
 
 enum class EntryAction { kWrite, kPassOver, kKeep };
 
@@ -95,7 +91,9 @@ ExtractResult ExtractFilesFromInput(InputFile& archive, const std::string& shown
   };
   // Entries are reported in archive order, one to write once its file is
   // under its name, or was dropped because the name was taken first.
-  OrderedFiles committed(destination, OrderedFiles::WithinOpenFileLimit(kOrderedFiles));
+  // Small files are created and written on writer threads and named in
+  // archive order; a window of files and bytes bounds what is in flight.
+  OrderedFiles committed(destination, OrderedFiles::WithinOpenFileLimit(OrderedFiles::Limits{}));
   std::deque<PassedEntry> passed;
   std::deque<bool> named;  // of the files named so far and not yet reported
   std::unordered_set<std::string> written;

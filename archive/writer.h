@@ -16,7 +16,7 @@
 #include "archive/format.h"
 #include "platform/bytes/byte_sink.h"
 #include "platform/bytes/byte_source.h"
-#include "platform/files/background_writes.h"
+#include "platform/concurrency/background_writes.h"
 
 namespace ordnerpack {
 

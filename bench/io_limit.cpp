@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files/wait_point.h"
+#include "platform/concurrency/monitor.h"
 
 namespace {
 
@@ -56,39 +55,38 @@ class OrderedWindow {
 
   // A worker's next number, once it is within the window; false at `count`.
   bool Claim(std::size_t count, std::size_t& index) {
-    index = next_.fetch_add(1);
+    index = monitor_.Change([this] { return next_++; });
     if (index >= count) return false;
-    room_.Wait([&] { return index < taken_.load() + files_; });
+    monitor_.Await([&] { return index < taken_ + files_; });
     return true;
   }
   void Book(std::size_t index, std::size_t size) {
-    room_.Wait([&] { return index == taken_.load() || booked_.load() + size <= bytes_; });
-    booked_.fetch_add(size);
+    monitor_.AwaitThen([&] { return index == taken_ || booked_ + size <= bytes_; },
+                       [&] { booked_ += size; });
   }
   void Put(std::size_t index, Item item) {
     ready_[index % files_] = std::move(item);
-    done_[index % files_].store(index + 1);
-    made_.Changed();
+    monitor_.Change([&] { done_[index % files_] = index + 1; });
   }
   Item Take(std::size_t index, std::size_t size) {
-    made_.Wait([&] { return done_[index % files_].load() == index + 1; });
+    monitor_.Await([&] { return done_[index % files_] == index + 1; });
     Item item = std::move(ready_[index % files_]);
-    booked_.fetch_sub(size);
-    taken_.store(index + 1);
-    room_.Changed();
+    monitor_.Change([&] {
+      booked_ -= size;
+      taken_ = index + 1;
+    });
     return item;
   }
 
  private:
   const std::size_t files_;
   const std::size_t bytes_;
-  ordnerpack::WaitPoint made_;
-  ordnerpack::WaitPoint room_;
-  std::atomic<std::size_t> next_{0};
-  std::atomic<std::size_t> taken_{0};
-  std::atomic<std::size_t> booked_{0};
+  ordnerpack::Monitor monitor_;
+  std::size_t next_ = 0;    // guarded by monitor_
+  std::size_t taken_ = 0;   // guarded by monitor_
+  std::size_t booked_ = 0;  // guarded by monitor_
   std::vector<Item> ready_ = std::vector<Item>(files_);
-  std::vector<std::atomic<std::size_t>> done_ = std::vector<std::atomic<std::size_t>>(files_);
+  std::vector<std::size_t> done_ = std::vector<std::size_t>(files_);  // guarded by monitor_
 };
 
 struct Content {
@@ -197,18 +195,18 @@ int Unpack(const char* archive, const char* folder, int threads) {
   constexpr std::size_t kFiles = 64;
   // Entries read by this thread, at index % kFiles, until a writer takes them.
   std::vector<Entry> jobs(kFiles);
-  std::atomic<std::size_t> read{0};  // entries read so far
-  std::atomic<std::size_t> claimed{0};
-  ordnerpack::WaitPoint job_ready;
+  ordnerpack::Monitor jobs_monitor;
+  std::size_t read = 0;     // entries read so far; guarded by jobs_monitor
+  std::size_t claimed = 0;  // guarded by jobs_monitor
   OrderedWindow<std::pair<int, std::string>> written(kFiles, SIZE_MAX);
   std::vector<std::thread> writers;
   writers.reserve(static_cast<std::size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     writers.emplace_back([&] {
       for (;;) {
-        const std::size_t i = claimed.fetch_add(1);
+        const std::size_t i = jobs_monitor.Change([&] { return claimed++; });
         if (i >= count) return;
-        job_ready.Wait([&] { return read.load() > i; });
+        jobs_monitor.Await([&] { return read > i; });
         Entry job = std::move(jobs[i % kFiles]);
         const int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd < 0) Fail("O_TMPFILE");
@@ -242,8 +240,7 @@ int Unpack(const char* archive, const char* folder, int threads) {
     std::size_t slot = 0;
     written.Claim(count, slot);
     jobs[i % kFiles] = std::move(entry);
-    read.store(i + 1);
-    job_ready.Changed();
+    jobs_monitor.Change([&] { read = i + 1; });
   }
   for (auto& writer : writers) writer.join();
   namer.join();

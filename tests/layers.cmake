@@ -17,13 +17,14 @@ set(descriptor_call "fd[ \t]*[(][ \t]*[)]")
 # writer on a thread, the waiting and the thread start, which the format and
 # the window services use too), and all of platform/process.
 set(file_services
-    "^\"platform/(process/[^\"]*|files/(input_file|output_file|directory|listing|paths|file_handle|at_path|file_rights|read_failure|read_ahead|content_read_ahead|size_sum|ordered_files|write_back)[.]h|files/(posix|win32)/[^\"]*)\"$")
-# The concurrency classes that still stand in platform/files beside the file
-# services until they have a folder of their own, POSIX sources among them.
-set(concurrency_in_files
-    "platform/files/(content_read_ahead|read_ahead|size_sum|write_back|signals_blocked)[.](cpp|h)$")
+    "^\"platform/(process/[^\"]*|files/(input_file|output_file|directory|listing|paths|file_handle|at_path|file_rights|read_failure|write_back)[.]h|files/(posix|win32)/[^\"]*|concurrency/(coming_files|file_looks|size_sum|ordered_files)[.]h)\"$")
 # Every header outside the C++ library (a C++ library header has no ".h").
 set(system_header "^<[^>]*[.]h>$")
+# Threads start in platform/concurrency alone (Workers), with their signals
+# blocked and a refusal handled.
+set(thread_start
+    "(^|[^A-Za-z0-9_:])(::)?(std::(thread|jthread|async)|pthread_create|_beginthreadex|CreateThread)([^A-Za-z0-9_]|$)")
+set(thread_header "^<(thread|future)>$")
 
 # The headers of the Windows API and of its C runtime.
 set(windows_header
@@ -51,7 +52,7 @@ rule(archive ALL CODE "${descriptor_call}" "a file descriptor")
 rule(archive "ALL_BUT_^archive/(pack|unpack)[.]cpp$" INCLUDE "${file_services}" "the file services")
 
 rule(platform/bytes ALL INCLUDE "${system_header}" "a system header")
-rule(platform/bytes ALL INCLUDE "^\"(archive|window|cli|platform/(text|process|files|ui))/"
+rule(platform/bytes ALL INCLUDE "^\"(archive|window|cli|platform/(text|process|files|concurrency|ui))/"
      "another part of the project")
 
 # Text needs nothing of the system but the C library's gettext; Windows'
@@ -78,13 +79,34 @@ rule(platform/files ALL INCLUDE "${qt_header}" "Qt")
 rule(platform/files ALL INCLUDE "^\"(archive|window|platform/ui|cli)/" "the engine, the window or the CLI")
 rule(platform/files REACHED_FROM_archive INCLUDE "${posix_header}"
      "a POSIX header in a header the engine includes")
-rule(platform/files "ALL_BUT_^(platform/files/(posix|win32)/|${concurrency_in_files})" INCLUDE
+rule(platform/files "ALL_BUT_^(platform/files/(posix|win32)/|platform/files/write_back[.](cpp|h)$)" INCLUDE
      "${posix_header}" "a POSIX header outside posix/")
-rule(platform/files "ALL_BUT_^(platform/files/(posix|win32)/|${concurrency_in_files})" CODE
+rule(platform/files "ALL_BUT_^(platform/files/(posix|win32)/|platform/files/write_back[.](cpp|h)$)" CODE
      "${posix_call}" "a POSIX call outside posix/")
 rule(platform/files OUTSIDE_win32 INCLUDE "${windows_header}" "a Windows header outside win32/")
 
 # The window services build on text, not on the file services.
+rule(platform/concurrency ALL INCLUDE "${qt_header}" "Qt")
+rule(platform/concurrency ALL INCLUDE "^\"(archive|window|platform/ui|cli)/"
+     "the engine, the window or the CLI")
+rule(platform/concurrency REACHED_FROM_archive INCLUDE "${posix_header}"
+     "a POSIX header in a header the engine includes")
+# The system's calls stand in posix/ (or win32/), behind headers naming no
+# type of the system's own.
+rule(platform/concurrency "ALL_BUT_^platform/concurrency/(posix|win32)/" INCLUDE
+     "${posix_header}" "a POSIX header outside posix/")
+rule(platform/concurrency "ALL_BUT_^platform/concurrency/(posix|win32)/" CODE
+     "${posix_call}" "a POSIX call outside posix/")
+rule(archive ALL CODE "${thread_start}" "a thread start outside platform/concurrency")
+rule(archive ALL INCLUDE "${thread_header}" "the thread library outside platform/concurrency")
+rule(platform "ALL_BUT_^platform/concurrency/" CODE "${thread_start}"
+     "a thread start outside platform/concurrency")
+rule(platform "ALL_BUT_^platform/concurrency/" INCLUDE "${thread_header}"
+     "the thread library outside platform/concurrency")
+rule(window ALL CODE "${thread_start}" "a thread start outside platform/concurrency")
+rule(window ALL INCLUDE "${thread_header}" "the thread library outside platform/concurrency")
+rule(cli ALL CODE "${thread_start}" "a thread start outside platform/concurrency")
+rule(cli ALL INCLUDE "${thread_header}" "the thread library outside platform/concurrency")
 rule(platform/ui ALL INCLUDE "^\"(archive|window|cli)/" "the engine, the window or the CLI")
 rule(platform/ui ALL INCLUDE "${file_services}" "the file services")
 

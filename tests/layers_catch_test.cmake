@@ -25,7 +25,8 @@ function(plant file line expected)
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -P ${LAYERS}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   file(REMOVE_RECURSE ${tree})
-  string(REPLACE "\n" " " out "${out}")
+  # CMake wraps a long message: each break, with its indent, is one space.
+  string(REGEX REPLACE "[ \t\n]+" " " out "${out}")
   string(REPLACE ";" "," line "${line}")
   if(expected STREQUAL "")
     if(NOT result EQUAL 0)
@@ -110,12 +111,31 @@ plant(archive/a.cpp [[#include <io.h>]] "archive/ uses a Windows header")
 plant(window/a.cpp [[#include <shellapi.h>]] "window/ uses a Windows header")
 plant(platform/files/a.cpp [[#include <windows.h>]] "platform/files/ uses a Windows header")
 
+plant(archive/unpack.cpp [[  std::thread writer([&] { Write(); });]]
+      "archive/ uses a thread start outside platform/concurrency")
+plant(archive/pack.cpp [[  auto sum = std::async(std::launch::async, Sum);]]
+      "archive/ uses a thread start outside platform/concurrency")
+plant(archive/a.h [[#include <thread>]] "archive/ uses the thread library outside platform/concurrency")
+plant(platform/files/copy.cpp [[  ::pthread_create(&thread, nullptr, Copy, this);]]
+      "platform/ uses a thread start outside platform/concurrency")
+plant(platform/ui/display_check.cpp [[  std::thread attempt(Connect);]]
+      "platform/ uses a thread start outside platform/concurrency")
+plant(platform/files/a.h [[#include <future>]]
+      "platform/ uses the thread library outside platform/concurrency")
+plant(window/a.cpp [[  threads_.emplace_back(std::thread(Run));]]
+      "window/ uses a thread start outside platform/concurrency")
+plant(cli/a.cpp [[  std::jthread progress(Show);]] "cli/ uses a thread start outside platform/concurrency")
+plant(platform/concurrency/coming_files.cpp [[#include <sys/stat.h>]]
+      "platform/concurrency/ uses a POSIX header outside posix/")
+
+
 # Allowed: the engine on its text services and, in packing and unpacking,
 # on its file services; the C++ library in the byte interfaces; POSIX in the
 # sources in posix/, Windows in those in win32/; text on the C library's
-# gettext; the window services on text and the thread start; the window's
-# own calls, the C++ library's _Exit, and the CLI on the C library's option
-# parser and the C++ library's streams.
+# gettext; the window services on text; the window's own calls, the C++
+# library's _Exit, and the CLI on the C library's option parser and the C++
+# library's streams; a thread started in platform/concurrency, POSIX in its
+# posix/ folder, and a pause elsewhere.
 plant(archive/a.cpp [[#include "platform/text/translate.h"]] "")
 plant(archive/unpack.cpp [[#include "platform/files/output_file.h"]] "")
 plant(archive/pack.cpp [[#include "platform/files/input_file.h"]] "")
@@ -134,13 +154,16 @@ plant(platform/process/posix/a.cpp [[#include <signal.h>]] "")
 plant(platform/process/posix/a.cpp [[  ::sigaction(SIGINT, &action, nullptr);]] "")
 plant(platform/process/win32/a.cpp [[#include <io.h>]] "")
 plant(platform/process/a.h [[#include "platform/text/translate.h"]] "")
-plant(platform/ui/a.cpp [[#include "platform/files/thread_start.h"]] "")
+plant(platform/ui/a.cpp [[#include "platform/concurrency/workers.h"]] "")
 plant(platform/ui/a.cpp [[#include "platform/text/codepage.h"]] "")
 plant(window/a.cpp [[  std::_Exit(kFailed);]] "")
 plant(window/a.cpp [[  QApplication::exec(); close(); file.open(); // ::_exit(1)]] "")
 plant(window/a.cpp [[#include "archive/pack.h"]] "")
 plant(cli/a.cpp [[#include <getopt.h>]] "")
 plant(cli/a.cpp [[  std::fprintf(stderr, "%s\n", ordnerpack::Tr(text));]] "")
+plant(platform/concurrency/workers.cpp [[    thread = std::thread(std::move(body));]] "")
+plant(platform/concurrency/posix/file_looks.cpp [[#include <sys/stat.h>]] "")
+plant(window/a.cpp [[  std::this_thread::sleep_for(kPause);]] "")
 
 if(failures)
   list(JOIN failures "\n" text)

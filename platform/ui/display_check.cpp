@@ -12,11 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
-#include <memory>
-#include <thread>
 
-#include "platform/files/thread_start.h"
+#include "platform/concurrency/result_within.h"
 
 namespace ordnerpack {
 namespace {
@@ -42,17 +39,9 @@ bool XServerConnects(const std::string& display) {
 // end by itself.
 bool XServerAnswers(const std::string& display) {
   if (display.empty()) return false;
-  auto answer = std::make_shared<std::promise<bool>>();
-  std::future<bool> answered = answer->get_future();
-  std::thread attempt;
-  // Where the system refuses the thread, the attempt is made here, and a host
-  // that does not answer holds up the start.
-  if (!TryStartThread(attempt,
-                      [answer, display] { answer->set_value(XServerConnects(display)); })) {
-    return XServerConnects(display);
-  }
-  attempt.detach();
-  return answered.wait_for(std::chrono::seconds(1)) == std::future_status::ready && answered.get();
+  const auto answered =
+      ResultWithin<bool>(std::chrono::seconds(1), [display] { return XServerConnects(display); });
+  return answered.value_or(false);
 }
 
 // libwayland writes its complaints to stderr ("error: XDG_RUNTIME_DIR is

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
-#include <thread>
 
+#include "platform/concurrency/monitor.h"
+#include "platform/concurrency/workers.h"
 #include "platform/files/directory.h"
 #include "platform/files/listing.h"
 
@@ -14,8 +14,8 @@ namespace ordnerpack {
 // Adds up the sizes of the listed files of a folder on a thread of its own,
 // so that a caller who shows a total pays nothing for it on its own path: a
 // look at every file's size costs a pack of many small files a good part of
-// its time. The thread blocks every signal and is joined by the destructor;
-// where the system refuses it, the total stays unknown.
+// its time. The thread is joined by the destructor; where the system refuses
+// it, the total stays unknown.
 class SizeSum {
  public:
   // `folder` and `names` must outlive this.
@@ -26,18 +26,17 @@ class SizeSum {
 
   // The sum once every file has been looked at (one that cannot be counts
   // 0); none before, and none without the thread.
-  std::optional<std::int64_t> total() const {
-    const std::int64_t sum = total_.load(std::memory_order_acquire);
-    if (sum < 0) return std::nullopt;
-    return sum;
+  std::optional<std::int64_t> total() {
+    return monitor_.Read([this] { return total_; });
   }
 
  private:
   void Run(const Directory& folder, const NameList& names);
 
-  std::atomic<bool> stop_{false};
-  std::atomic<std::int64_t> total_{-1};
-  std::thread thread_;
+  Monitor monitor_;
+  bool stop_ = false;                  // the destructor sets it; guarded by monitor_
+  std::optional<std::int64_t> total_;  // the thread sets it at the end; guarded by monitor_
+  Workers thread_;
 };
 
 }  // namespace ordnerpack

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/files/ordered_files.h"
+#include "platform/concurrency/ordered_files.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/files/thread_start.h"
 #include "platform/process/descriptors.h"
 
 namespace ordnerpack {
@@ -17,9 +16,6 @@ constexpr std::size_t kSpareDescriptors = 10;
 // One file in flight needs at least this many: the one being named and an
 // old file looked at, and the same again for a large file the caller makes.
 constexpr std::size_t kOneInFlight = 4;
-
-// A slot keeps a content buffer of up to this size for its next file.
-constexpr std::size_t kKeptBuffer = std::size_t{16} * 1024;
 
 }  // namespace
 
@@ -46,56 +42,60 @@ OrderedFiles::OrderedFiles(const Directory& dir, Limits limits)
     : dir_(dir), limits_(limits), slots_(std::max<std::size_t>(limits.files, 1)) {
   // Without a namer (none wanted, or the system refused it) every file is
   // named as it is handed over, and there are no writers either.
-  if (limits_.files > 0) namer_ = TryStartThreads(threads_, 1, [this] { RunNamer(); }) == 1;
+  if (limits_.files > 0) namer_ = threads_.Start(1, [this] { RunNamer(); }) == 1;
 }
 
 void OrderedFiles::StartWriters() {
   writers_started_ = true;
   if (!namer_) return;
-  // The files handed over so far are done with: the writers begin at the next.
-  claimed_.store(pushed_.load());
+  // The files handed over so far are done with: the writers begin at the
+  // next. Before they start: the thread's start orders it before them.
+  claimed_.store(handed_over_, std::memory_order_relaxed);
   // Those the system allows do the work; with none the caller writes each
   // file itself.
-  writers_ = TryStartThreads(threads_, limits_.writers, [this] { RunWriter(); });
+  writers_ = threads_.Start(limits_.writers, [this] { RunWriter(); });
 }
 
 OrderedFiles::~OrderedFiles() {
-  closing_.store(true);
-  handed_.Changed();
-  written_.Changed();
-  room_.Changed();
-  for (auto& thread : threads_) thread.join();
+  handed_.Publish([this] { closing_.store(true, std::memory_order_release); });
+  for (Slot& slot : slots_) slot.written.Publish([] {});
+  threads_.Join();
 }
 
 OrderedFiles::Slot& OrderedFiles::Next(std::size_t size) {
-  const std::size_t index = pushed_.load();
+  const std::size_t index = handed_over_;
   // The file right behind the namer always goes in, so the byte bound never
   // stalls the run.
-  room_.Wait([&] {
-    const std::size_t committed = committed_.load();
-    return failed_.load() || (index < committed + slots_.size() &&
-                              (index == committed || booked_.load() + size <= limits_.bytes));
+  room_.AwaitPublished([&] {
+    const std::size_t committed = committed_.load(std::memory_order_acquire);
+    return failed() || (index < committed + slots_.size() &&
+                        (index == committed ||
+                         booked_.load(std::memory_order_acquire) + size <= limits_.bytes));
   });
   RaiseFailure();
   return SlotFor(index);
 }
 
 void OrderedFiles::Handed() {
-  const std::size_t index = pushed_.load();
-  // Without writer threads the caller writes the file itself (a file it
-  // wrote itself needs nothing more).
-  const bool inline_write = writers_ == 0;
-  if (inline_write) {
-    Write(SlotFor(index));
-    SlotFor(index).ready.store(index + 1);
-  }
-  pushed_.store(index + 1);
-  if (!namer_) {
-    if (!failed_.load()) Name(index);
+  const std::size_t index = handed_over_++;
+  Slot& slot = SlotFor(index);
+  if (writers_ > 0) {
+    handed_.Publish([&] {
+      booked_.fetch_add(slot.booked, std::memory_order_acq_rel);
+      pushed_.store(index + 1, std::memory_order_release);
+    });
     return;
   }
-  handed_.Changed();
-  if (inline_write) written_.Changed();
+  // Without writer threads the caller writes the file itself (a file it
+  // wrote itself needs nothing more).
+  slot.booked = 0;
+  Write(slot);
+  pushed_.store(index + 1, std::memory_order_release);
+  if (namer_) {
+    Written(index, slot);
+  } else if (!failed()) {
+    Name(index);
+  }
 }
 
 void OrderedFiles::PushContent(const std::string& name, std::string shown, const char* content,
@@ -104,26 +104,25 @@ void OrderedFiles::PushContent(const std::string& name, std::string shown, const
   Slot& slot = Next(size);
   slot.name = name;
   slot.shown = std::move(shown);
-  if (slot.capacity < size || slot.content == nullptr) {
-    slot.capacity = std::max<std::size_t>(size, 1);
-    slot.content.reset(new char[slot.capacity]);
-  }
-  if (size > 0) std::memcpy(slot.content.get(), content, size);
+  char* bytes = slot.content.Reserve(size);
+  if (size > 0) std::memcpy(bytes, content, size);
   slot.to_write = true;
   slot.size = size;
+  slot.booked = size;
   slot.if_taken = if_taken;
-  booked_.fetch_add(size);
   Handed();
 }
 
 void OrderedFiles::Push(std::unique_ptr<OutputFile> file) {
   Slot& slot = Next(0);
   slot.file = std::move(file);
+  slot.booked = 0;
   Handed();
 }
 
 void OrderedFiles::Drain() {
-  room_.Wait([&] { return failed_.load() || committed_.load() == pushed_.load(); });
+  room_.AwaitPublished(
+      [this] { return failed() || committed_.load(std::memory_order_acquire) == handed_over_; });
 }
 
 void OrderedFiles::Finish() {
@@ -131,58 +130,57 @@ void OrderedFiles::Finish() {
   RaiseFailure();
 }
 
+std::size_t OrderedFiles::committed() { return committed_.load(std::memory_order_acquire); }
+
 void OrderedFiles::TakeOutcomes(std::deque<bool>& named) {
-  const std::lock_guard<std::mutex> lock(outcomes_mutex_);
-  named.insert(named.end(), outcomes_.begin(), outcomes_.end());
-  outcomes_.clear();
+  room_.Change([&] {
+    named.insert(named.end(), outcomes_.begin(), outcomes_.end());
+    outcomes_.clear();
+  });
 }
 
 void OrderedFiles::RaiseFailure() {
-  if (!failed_.load()) return;
-  const std::lock_guard<std::mutex> lock(failure_mutex_);
-  std::rethrow_exception(failure_);
+  if (failed()) std::rethrow_exception(failure_);
 }
 
 void OrderedFiles::Fail(std::exception_ptr failure) {
-  {
-    const std::lock_guard<std::mutex> lock(failure_mutex_);
-    failure_ = std::move(failure);
-  }
-  failed_.store(true);
-  room_.Changed();
+  failure_ = std::move(failure);
+  room_.Publish([this] { failed_.store(true, std::memory_order_release); });
 }
 
 void OrderedFiles::Write(Slot& slot) {
   if (!slot.to_write) return;  // written by the caller
-  // After a failure nothing later is named, so nothing later is made.
-  if (!failed_.load()) {
+  if (!failed()) {
     try {
       slot.file =
           std::make_unique<OutputFile>(dir_, slot.name, std::move(slot.shown), slot.if_taken);
-      slot.file->Write(slot.content.get(), slot.size);
+      slot.file->Write(slot.content.data(), slot.size);
     } catch (...) {
       slot.file.reset();
       slot.failure = std::current_exception();
     }
   }
   slot.to_write = false;
-  if (slot.capacity > kKeptBuffer) {
-    slot.content.reset();
-    slot.capacity = 0;
-  }
-  booked_.fetch_sub(slot.size);
-  room_.Changed();
+  slot.content.Release();
+}
+
+void OrderedFiles::Written(std::size_t index, Slot& slot) {
+  slot.written.Publish([&] { slot.ready.store(index + 1, std::memory_order_release); });
 }
 
 void OrderedFiles::RunWriter() {
   for (;;) {
-    const std::size_t index = claimed_.fetch_add(1);
-    handed_.Wait([&] { return closing_.load() || pushed_.load() > index; });
-    if (closing_.load()) return;
+    const std::size_t index = claimed_.fetch_add(1, std::memory_order_relaxed);
+    handed_.AwaitPublished([&] {
+      return closing_.load(std::memory_order_acquire) ||
+             pushed_.load(std::memory_order_acquire) > index;
+    });
+    if (closing_.load(std::memory_order_acquire)) return;
     Slot& slot = SlotFor(index);
+    const std::size_t booked = slot.booked;
     Write(slot);
-    slot.ready.store(index + 1);
-    written_.Changed();
+    Written(index, slot);
+    if (booked > 0) room_.Publish([&] { booked_.fetch_sub(booked, std::memory_order_acq_rel); });
   }
 }
 
@@ -198,21 +196,23 @@ bool OrderedFiles::Name(std::size_t index) {
     Fail(std::current_exception());
     return false;
   }
-  {
-    const std::lock_guard<std::mutex> lock(outcomes_mutex_);
-    outcomes_.push_back(!slot.file->left_taken_name());
-  }
+  const bool named = !slot.file->left_taken_name();
   slot.file.reset();
-  committed_.store(index + 1);
-  room_.Changed();
+  room_.Change([&] {
+    outcomes_.push_back(named);
+    committed_.store(index + 1, std::memory_order_release);
+  });
   return true;
 }
 
 void OrderedFiles::RunNamer() {
   for (std::size_t index = 0;; ++index) {
     Slot& slot = SlotFor(index);
-    written_.Wait([&] { return closing_.load() || slot.ready.load() == index + 1; });
-    if (closing_.load() || !Name(index)) return;
+    slot.written.AwaitPublished([&] {
+      return closing_.load(std::memory_order_acquire) ||
+             slot.ready.load(std::memory_order_acquire) == index + 1;
+    });
+    if (closing_.load(std::memory_order_acquire) || !Name(index)) return;
   }
 }
 

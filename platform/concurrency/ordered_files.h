@@ -17,9 +17,8 @@
 // Bounded: at most `files` files (each an open descriptor) and `bytes`
 // bytes of content are between the caller and the namer. With `files` 0, or
 // where the system refuses the namer thread, there are no threads: the
-// caller writes and names each file as it hands it over. Every thread blocks
-// all signals and is joined before the destructor returns; the destructor
-// names nothing more.
+// caller writes and names each file as it hands it over. Every thread is
+// joined before the destructor returns; the destructor names nothing more.
 #pragma once
 
 #include <atomic>
@@ -27,23 +26,23 @@
 #include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/concurrency/monitor.h"
+#include "platform/concurrency/slot_buffer.h"
+#include "platform/concurrency/workers.h"
 #include "platform/files/directory.h"
 #include "platform/files/output_file.h"
-#include "platform/files/wait_point.h"
 
 namespace ordnerpack {
 
 class OrderedFiles {
  public:
   struct Limits {
-    unsigned writers;   // writer threads; 0 writes each file on the caller's thread
-    std::size_t files;  // files in flight, at most; 0 names each on the caller's thread
-    std::size_t bytes;  // bytes of content waiting for a writer, at most
+    unsigned writers = 4;    // writer threads; 0 writes each file on the caller's thread
+    std::size_t files = 64;  // files in flight, at most; 0 names each on the caller's thread
+    std::size_t bytes = std::size_t{4} << 20;  // bytes of content waiting for a writer, at most
   };
   // At most `files` descriptors, fewer where the limit of open files is low,
   // and none where it is lower still.
@@ -69,22 +68,30 @@ class OrderedFiles {
   // Raises the first failure, if there was one.
   void RaiseFailure();
   // How many files are under their names so far, in the order handed over.
-  std::size_t committed() const { return committed_.load(); }
+  std::size_t committed();
   // Appends to `named`, in the order handed over, what became of each file
   // the namer finished since the last call: true for one under its name,
   // false for one dropped because its name was taken (IfTaken::kLeave).
   void TakeOutcomes(std::deque<bool>& named);
 
  private:
+  // A file in flight. `ready` says whose it is; the rest belongs to one
+  // thread at a time (monitor.h rule 2): the caller's until it counts the
+  // file in pushed_, then a writer's until it stores `ready`, then the
+  // namer's until it counts the file in committed_.
   struct Slot {
-    std::atomic<std::size_t> ready{0};  // index + 1 once the file is written (or failed)
+    // index + 1 once the file is written (or failed): a writer stores it
+    // (release) in Publish of `written`, on which the namer waits for this
+    // slot alone.
+    std::atomic<std::size_t> ready{0};
+    Monitor written;
     std::unique_ptr<OutputFile> file;
     std::string name;
     std::string shown;
-    std::unique_ptr<char[]> content;
-    std::size_t capacity = 0;  // of `content`; a small buffer is kept for the next file
+    SlotBuffer content;
     std::size_t size = 0;
-    bool to_write = false;  // the content waits for a writer
+    std::size_t booked = 0;  // content bytes counted in booked_
+    bool to_write = false;   // the content waits for a writer
     OutputFile::IfTaken if_taken = OutputFile::IfTaken::kReplace;
     std::exception_ptr failure;
   };
@@ -96,35 +103,48 @@ class OrderedFiles {
   // files never needs them.
   void StartWriters();
   void Handed();
+  // Writes the content of `slot` into a new file, unless an earlier file
+  // failed (nothing later is named, so nothing later is made).
   void Write(Slot& slot);
+  // Hands file `index`, written, to the namer.
+  void Written(std::size_t index, Slot& slot);
   void RunWriter();
   // Puts file `index`, which is written, under its name; false after a
   // failure, which ends the naming.
   bool Name(std::size_t index);
   void RunNamer();
   void Fail(std::exception_ptr failure);
+  bool failed() const { return failed_.load(std::memory_order_acquire); }
 
   const Directory& dir_;
   const Limits limits_;
   std::vector<Slot> slots_;
-  std::atomic<std::size_t> pushed_{0};     // files handed over
-  std::atomic<std::size_t> claimed_{0};    // files taken by writers
-  std::atomic<std::size_t> committed_{0};  // files under their names
-  std::atomic<std::size_t> booked_{0};     // content bytes not yet written
-  std::atomic<bool> failed_{false};
-  std::atomic<bool> closing_{false};
-  std::mutex failure_mutex_;
+
+  // The writers wait on handed_ for the caller, the caller on room_ for the
+  // namer and the writers, the namer on a slot's monitor for its file: a
+  // change takes a lock only where somebody waits for that very change.
+  Monitor handed_;
+  Monitor room_;
+  // Atomics (monitor.h rule 1), each written in Publish or Change of the
+  // monitor its waiters wait on:
+  std::atomic<std::size_t> pushed_{0};     // files handed over; the caller (handed_)
+  std::atomic<std::size_t> claimed_{0};    // files taken by writers; the writers
+  std::atomic<std::size_t> committed_{0};  // files under their names; the namer (room_)
+  std::atomic<std::size_t> booked_{0};     // content bytes not yet written; the caller
+                                           // adds, the writers take off (room_)
+  std::atomic<bool> failed_{false};        // failure_ is set; its setter (room_)
+  std::atomic<bool> closing_{false};       // the destructor (handed_ and every slot's)
+  // The first failure: written once, by the namer (or the caller without
+  // one), before failed_; read only after failed_ (rule 2).
   std::exception_ptr failure_;
-  WaitPoint handed_;   // writers and the namer wait for the caller
-  WaitPoint written_;  // the namer waits for a writer
-  WaitPoint room_;     // the caller waits for the namer
+  std::deque<bool> outcomes_;  // not yet taken by the caller; the namer adds; guarded by room_
+
+  // The caller's alone.
+  std::size_t handed_over_ = 0;  // its own count of pushed_
   bool writers_started_ = false;
   std::size_t writers_ = 0;  // writer threads running
   bool namer_ = false;       // a namer thread runs
-  std::vector<std::thread> threads_;
-
-  std::mutex outcomes_mutex_;
-  std::deque<bool> outcomes_;  // not yet taken by the caller
+  Workers threads_;
 };
 
 }  // namespace ordnerpack
