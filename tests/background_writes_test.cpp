@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/text/error.h"
 #include "platform/files/output_file.h"
+#include "platform/text/error.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/thread_limit.h"
 
