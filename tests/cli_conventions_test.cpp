@@ -468,6 +468,14 @@ TEST_F(CliConventionsTest, AnArchiveRoundTripsThroughAPipe) {
   }
 }
 
+// The peak memory a run through a pipe may take. AddressSanitizer's shadow
+// and its allocator's caches come on top of the program's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kLittleMemoryKib = 24 * 1024;
+#else
+constexpr long kLittleMemoryKib = 16 * 1024;
+#endif
+
 TEST_F(CliConventionsTest, AGibibytePassesThroughAPipeInLittleMemory) {
   constexpr off_t kGiB = 1LL << 30;
   const std::string big = source_ + "/gross.bin";
@@ -494,8 +502,8 @@ TEST_F(CliConventionsTest, AGibibytePassesThroughAPipeInLittleMemory) {
     EXPECT_STREQ(mark, "Marke") << at;
   }
   ::close(fd);
-  EXPECT_LE(ends.pack.peak_rss_kib, 16 * 1024);
-  EXPECT_LE(ends.unpack.peak_rss_kib, 16 * 1024);
+  EXPECT_LE(ends.pack.peak_rss_kib, kLittleMemoryKib);
+  EXPECT_LE(ends.unpack.peak_rss_kib, kLittleMemoryKib);
 }
 
 TEST_F(CliConventionsTest, ADamagedArchiveOnAPipeFailsCleanlyInLittleMemory) {
@@ -530,7 +538,7 @@ TEST_F(CliConventionsTest, ADamagedArchiveOnAPipeFailsCleanlyInLittleMemory) {
       EXPECT_EQ(run.end.exit_code, 1);
       EXPECT_NE(run.err.find(c.damage), std::string::npos) << run.err;
       EXPECT_NE(run.err.find("»(Standardeingabe)«"), std::string::npos) << run.err;
-      EXPECT_LE(run.end.peak_rss_kib, 16 * 1024);
+      EXPECT_LE(run.end.peak_rss_kib, kLittleMemoryKib);
       EXPECT_TRUE(FolderNames(dest_).empty());
     }
   }

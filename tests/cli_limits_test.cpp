@@ -178,13 +178,22 @@ void ExpectFiles(const std::string& folder, const Entries& files) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST_F(CliLimitsTest, PackAndUnpackWorkUnderALowOpenFileLimit) {
   const Entries files = SomeFiles();
   WriteFiles(source_, files);
   const std::string expected = ArchiveOf(source_);
   // No helper thread at 8, one or two at 9 and 10. (Higher limits give
-  // more threads, whose ends take descriptors of a sanitizer build's own.)
+  // more threads, whose ends take descriptors of a sanitizer build's own.
+  // Its check of an object's type takes two more, for a pipe, which the
+  // lowest limit leaves no room for.)
   for (const unsigned long limit : {8UL, 9UL, 10UL}) {
+    if (kSanitized && limit == 8) continue;
     SCOPED_TRACE("ulimit -n " + std::to_string(limit));
     ChildOptions options;
     options.open_files_limit = limit;
