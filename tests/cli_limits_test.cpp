@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "tests/support/child.h"
 #include "tests/support/cli_fixture.h"
@@ -190,10 +191,12 @@ TEST_F(CliLimitsTest, PackAndUnpackWorkUnderALowOpenFileLimit) {
   const std::string expected = ArchiveOf(source_);
   // No helper thread at 8, one or two at 9 and 10. (Higher limits give
   // more threads, whose ends take descriptors of a sanitizer build's own.
-  // Its check of an object's type takes two more, for a pipe, which the
-  // lowest limit leaves no room for.)
-  for (const unsigned long limit : {8UL, 9UL, 10UL}) {
-    if (kSanitized && limit == 8) continue;
+  // Its first check of an object's type takes two more, for a pipe: at 8
+  // there is no room for them, and at 10 none while the helper holds its
+  // file, so a sanitizer build is held to 9.)
+  const std::vector<unsigned long> limits =
+      kSanitized ? std::vector<unsigned long>{9} : std::vector<unsigned long>{8, 9, 10};
+  for (const unsigned long limit : limits) {
     SCOPED_TRACE("ulimit -n " + std::to_string(limit));
     ChildOptions options;
     options.open_files_limit = limit;
