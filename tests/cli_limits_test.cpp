@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "tests/support/child.h"
 #include "tests/support/cli_fixture.h"
@@ -178,6 +179,12 @@ void ExpectFiles(const std::string& folder, const Entries& files) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST_F(CliLimitsTest, PackAndUnpackWorkUnderALowOpenFileLimit) {
 #ifdef __SANITIZE_ADDRESS__
   // UndefinedBehaviorSanitizer looks at an object's class through a pipe of
@@ -190,8 +197,13 @@ TEST_F(CliLimitsTest, PackAndUnpackWorkUnderALowOpenFileLimit) {
   WriteFiles(source_, files);
   const std::string expected = ArchiveOf(source_);
   // No helper thread at 8, one or two at 9 and 10. (Higher limits give
-  // more threads, whose ends take descriptors of a sanitizer build's own.)
-  for (const unsigned long limit : {8UL, 9UL, 10UL}) {
+  // more threads, whose ends take descriptors of a sanitizer build's own.
+  // Its first check of an object's type takes two more, for a pipe: at 8
+  // there is no room for them, and at 10 none while the helper holds its
+  // file, so a sanitizer build is held to 9.)
+  const std::vector<unsigned long> limits =
+      kSanitized ? std::vector<unsigned long>{9} : std::vector<unsigned long>{8, 9, 10};
+  for (const unsigned long limit : limits) {
     SCOPED_TRACE("ulimit -n " + std::to_string(limit));
     ChildOptions options;
     options.open_files_limit = limit;

@@ -46,16 +46,8 @@ int CountEntries(const char* folder) {
   return count;
 }
 int OpenDescriptors() { return CountEntries("/proc/self/fd"); }
-int Threads() { return CountEntries("/proc/self/task"); }
-
-// A joined thread may linger in /proc/self/task for a moment after its join.
-bool ThreadsSettleAt(int expected) {
-  for (int i = 0; i < 200; ++i) {
-    if (Threads() == expected) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return false;
-}
+int Threads() { return testing::ThreadsOfThisProcess(); }
+using testing::ThreadsSettleAt;
 
 // Counts the opens of each file in one folder, by name (or, with IN_ACCESS,
 // its reads).

@@ -180,10 +180,7 @@ TEST_F(OrderedFilesTest, TheDestructorWaitsForAWriterInTheMiddleOfItsWorkAndName
   gate->Open();
   gone.get();
   EXPECT_EQ(FolderNames(folder_), std::vector<std::string>{});
-  for (int i = 0; i < 200 && testing::ThreadsOfThisProcess() != threads; ++i) {
-    std::this_thread::sleep_for(5ms);
-  }
-  EXPECT_EQ(testing::ThreadsOfThisProcess(), threads);
+  EXPECT_TRUE(testing::ThreadsSettleAt(threads));
 }
 
 // Where the system refuses threads, the files are written and named with

@@ -13,7 +13,7 @@ SizeSum::SizeSum(const Directory& folder, const NameList& names) {
 }
 
 SizeSum::~SizeSum() {
-  monitor_.Change([this] { stop_ = true; });
+  monitor_.Publish([this] { stop_.store(true, std::memory_order_release); });
   thread_.Join();
 }
 
@@ -21,11 +21,11 @@ void SizeSum::Run(const Directory& folder, const NameList& names) {
   std::int64_t sum = 0;
   std::string name;
   for (const std::string_view listed : names) {
-    if (monitor_.Read([this] { return stop_; })) return;
+    if (stop_.load(std::memory_order_acquire)) return;
     name.assign(listed);
     sum += SizeAt(folder, name).value_or(0);
   }
-  monitor_.Change([&] { total_ = sum; });
+  monitor_.Publish([&] { total_.store(sum, std::memory_order_release); });
 }
 
 }  // namespace ordnerpack

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -26,16 +27,20 @@ class SizeSum {
 
   // The sum once every file has been looked at (one that cannot be counts
   // 0); none before, and none without the thread.
-  std::optional<std::int64_t> total() {
-    return monitor_.Read([this] { return total_; });
+  std::optional<std::int64_t> total() const {
+    const std::int64_t total = total_.load(std::memory_order_acquire);
+    if (total < 0) return std::nullopt;
+    return total;
   }
 
  private:
   void Run(const Directory& folder, const NameList& names);
 
+  // Nobody waits here; the two atomics (monitor.h rule 1) go through the
+  // monitor all the same, so that a waiter added later is woken.
   Monitor monitor_;
-  bool stop_ = false;                  // the destructor sets it; guarded by monitor_
-  std::optional<std::int64_t> total_;  // the thread sets it at the end; guarded by monitor_
+  std::atomic<bool> stop_{false};        // the destructor sets it (Publish)
+  std::atomic<std::int64_t> total_{-1};  // the thread sets it at the end (Publish); -1: none yet
   Workers thread_;
 };
 

@@ -16,6 +16,12 @@ namespace {
 
 constexpr int kNotSetUp = 3;
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // Clears the capabilities that let a process pass over RLIMIT_NPROC.
 bool DropLimitCapabilities() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -71,9 +77,22 @@ int ThreadsOfThisProcess() {
   return count;
 }
 
+bool ThreadsSettleAt(int before) {
+  const int most = before + (kThreadSanitizer ? 1 : 0);
+  for (int i = 0; i < 400; ++i) {
+    if (ThreadsOfThisProcess() <= most) return true;
+    ::usleep(5000);
+  }
+  return false;
+}
+
 std::optional<std::string> WithThreadLimit(unsigned threads,
                                            const std::function<std::string()>& body,
                                            std::string& why_not) {
+  if (kThreadSanitizer) {
+    why_not = "ThreadSanitizer starts a thread of its own, which a limit of threads refuses";
+    return std::nullopt;
+  }
   if (::geteuid() != 0) {
     why_not = "only root can limit the threads of a user of its own";
     return std::nullopt;

@@ -22,5 +22,10 @@ std::optional<std::string> WithThreadLimit(unsigned threads,
 
 // The threads of this process, as /proc shows them.
 int ThreadsOfThisProcess();
+// Whether, within a few seconds, the threads of this process are back to
+// `before` (a joined thread may linger in /proc for a moment). A
+// ThreadSanitizer build starts a thread of its own with the first thread
+// of the process, which may come after `before` was counted.
+bool ThreadsSettleAt(int before);
 
 }  // namespace ordnerpack::testing
