@@ -36,7 +36,8 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 // Chunk `i`: bytes that differ from chunk to chunk.
 std::string ChunkOf(int i) {
   std::string bytes(kChunk, '\0');
-  for (std::size_t b = 0; b < kChunk; ++b) bytes[b] = static_cast<char>(b * 7 + i * 13);
+  for (std::size_t b = 0; b < kChunk; ++b)
+    bytes[b] = static_cast<char>(b * 7 + static_cast<std::size_t>(i) * 13);
   return bytes;
 }
 

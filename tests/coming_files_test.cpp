@@ -141,7 +141,7 @@ class ComingFilesTest : public ::testing::Test {
     limits.files = files;
     limits.held_bytes = bytes;
     limits.readers = readers;
-    limits.largest = 64 * 1024;
+    limits.largest = std::int64_t{64} * 1024;
     return limits;
   }
 
@@ -278,7 +278,7 @@ TEST_F(ComingFilesTest, ContentsStayWithinTheByteWindow) {
     SCOPED_TRACE(std::to_string(readers) + " readers");
     OpenWatch watch(folder_, IN_ACCESS);
     // Three files of 4,096 bytes and the byte more each is read with.
-    ComingFiles ahead(dir_, names_.size(), NameAt(), Contents(100, 3 * 4097, readers));
+    ComingFiles ahead(dir_, names_.size(), NameAt(), Contents(100, std::size_t{3} * 4097, readers));
     ASSERT_TRUE(watch.WaitFor(3));
     watch.Drain();
     EXPECT_EQ(OpenedAmong(watch, 0, 3), 3);

@@ -56,6 +56,7 @@ class OrderedFilesTest : public ::testing::Test {
   // The names 0 … count − 1.
   static std::vector<std::string> NamesUpTo(int count) {
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) names.push_back(NameOf(i));
     std::sort(names.begin(), names.end());
     return names;
