@@ -185,6 +185,9 @@ TEST_F(OrderedFilesTest, AFailureAtFileKLeavesTheFilesBeforeIt) {
 // them starts no writer, only the namer; the first file large enough for a
 // writer starts them, and the files still come under their names in order.
 TEST_F(OrderedFilesTest, WritersStartAtTheFirstFileLargeEnoughForOne) {
+  // A ThreadSanitizer build starts a thread of its own with the first thread
+  // of the process: that one comes before the count.
+  std::thread([] {}).join();
   const int threads = testing::ThreadsOfThisProcess();
   OrderedFiles::Limits limits = LimitsOf(3, 8, 1 << 20);
   limits.parallel_from = 1000;

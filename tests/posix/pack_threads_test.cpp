@@ -83,6 +83,9 @@ TEST_F(PackThreadsTest, ReadersFollowTheCoresThisProcessMayUseAndOneFileGetsNone
   const std::string one = tmp_.MakeFolder("eine");
   WriteFile(one + "/gross.bin", std::string(std::size_t{8} << 20, 'g'));
 
+  // Once before counting: a ThreadSanitizer build starts a thread of its own
+  // with the first thread of the process.
+  ThreadsWhilePacking(one, 1);
   const int without_readers = ThreadsWhilePacking(one, 1);
   // Four readers however few the cores: they wait in their system calls as
   // much as they compute.

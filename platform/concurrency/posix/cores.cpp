@@ -19,7 +19,10 @@ unsigned UsableCores() {
 }
 
 void KeepOwnDescriptorTable() {
-#ifdef __linux__
+  // ThreadSanitizer follows descriptors by their numbers, one set for the
+  // whole process: the same number in two tables would look like a race to
+  // it. Its builds keep the shared table.
+#if defined(__linux__) && !defined(__SANITIZE_THREAD__)
   // Where the system refuses, the thread goes on with the shared table.
   (void)::unshare(CLONE_FILES);
 #endif
