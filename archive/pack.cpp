@@ -10,6 +10,7 @@
 #include "archive/format.h"
 #include "archive/writer.h"
 #include "platform/concurrency/coming_files.h"
+#include "platform/concurrency/cores.h"
 #include "platform/concurrency/size_sum.h"
 #include "platform/files/at_path.h"
 #include "platform/files/directory.h"
@@ -141,6 +142,19 @@ std::int64_t PackFile(const Directory& source, const std::string& folder, const 
   return size;
 }
 
+// Reader threads for the cores this process may use: all but the two that
+// the packer and the archive's writer keep busy, from kFewestReaders up to
+// kMostReaders. Fewer than four leave the packer waiting even on one or two
+// cores, as a reader sleeps in its system calls as much as it computes; and
+// beyond eight, readers of one folder only queue for it (its entry in the
+// name cache, which every open and close of a watched folder's file takes).
+constexpr unsigned kFewestReaders = 4;
+constexpr unsigned kMostReaders = 8;
+
+unsigned ReadersFor(unsigned cores) {
+  return std::clamp(cores > 2 ? cores - 2 : 0U, kFewestReaders, kMostReaders);
+}
+
 // The packer's own descriptors beside those it holds from the start: the
 // file it reads, and one for the archive's commit.
 constexpr std::size_t kPackerDescriptors = 2;
@@ -154,6 +168,7 @@ constexpr std::size_t kPackerDescriptors = 2;
 ComingFiles::Limits ComingFilesWithinOpenFileLimit() {
   ComingFiles::Limits limits;
   limits.largest = kBufferedContentLimit;
+  limits.readers = ReadersFor(UsableCores());
   std::size_t spare = FreeDescriptors(kPackerDescriptors + limits.readers + 1);
   spare = spare > kPackerDescriptors ? spare - kPackerDescriptors : 0;
   limits.readers =

@@ -271,29 +271,39 @@ TEST_F(ComingFilesTest, ContentsComeInOrderWithinTheFileWindowEachFileOpenedOnce
 
 // Watched by their reads: a reader opens a file before it knows its size,
 // and waits for room with it open. With one reader the files come strictly
-// in turn; with several, any of the coming files may take the room first.
+// in turn; with several, any of the coming files may take the room first,
+// but never more than fits.
 TEST_F(ComingFilesTest, ContentsStayWithinTheByteWindow) {
   MakeFiles(40, 4096);
-  for (const unsigned readers : {1U, 4U}) {
-    SCOPED_TRACE(std::to_string(readers) + " readers");
+  // Three files of 4,096 bytes and the byte more each is read with.
+  const std::size_t room = std::size_t{3} * 4097;
+  {
+    SCOPED_TRACE("one reader");
     OpenWatch watch(folder_, IN_ACCESS);
-    // Three files of 4,096 bytes and the byte more each is read with.
-    ComingFiles ahead(dir_, names_.size(), NameAt(), Contents(100, std::size_t{3} * 4097, readers));
+    ComingFiles ahead(dir_, names_.size(), NameAt(), Contents(100, room, 1));
     ASSERT_TRUE(watch.WaitFor(3));
     watch.Drain();
-    EXPECT_EQ(OpenedAmong(watch, 0, 3), 3);
-    EXPECT_LE(HighestOpened(watch), 3);
-
+    EXPECT_EQ(OpenedAmong(watch, 0, 39), 3);
+    EXPECT_EQ(HighestOpened(watch), 2);
     EXPECT_EQ(ahead.Take(0), ContentOf(0, 4096));
-    if (readers == 1) {
-      watch.Drain();
-      EXPECT_EQ(HighestOpened(watch), 2) << "the packer still holds file 0";
-    }
+    watch.Drain();
+    EXPECT_EQ(HighestOpened(watch), 2) << "the packer still holds file 0";
     EXPECT_EQ(ahead.Take(1), ContentOf(1, 4096));  // file 0 is done: one more may come
     ASSERT_TRUE(watch.WaitFor(4));
     watch.Drain();
-    EXPECT_EQ(OpenedAmong(watch, 0, 3), 4);
+    EXPECT_EQ(OpenedAmong(watch, 0, 39), 4);
     EXPECT_EQ(HighestOpened(watch), 3);
+  }
+  {
+    SCOPED_TRACE("four readers");
+    OpenWatch watch(folder_, IN_ACCESS);
+    ComingFiles ahead(dir_, names_.size(), NameAt(), Contents(100, room, 4));
+    ASSERT_TRUE(watch.WaitFor(3));
+    watch.Drain();
+    EXPECT_EQ(OpenedAmong(watch, 0, 39), 3);
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_EQ(ahead.Take(static_cast<std::size_t>(i)), ContentOf(i, 4096)) << names_[i];
+    }
   }
 }
 

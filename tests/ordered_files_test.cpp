@@ -33,13 +33,28 @@ using testing::ReadFile;
 using testing::TempFolder;
 
 std::string NameOf(int i) { return "datei" + std::to_string(i); }
-std::string ContentOf(int i) { return std::string(100, static_cast<char>('a' + i % 26)); }
+// Every third file a little larger, so that a bound between the two sizes
+// splits the files between the writers and the caller.
+constexpr std::size_t kSmall = 100;
+constexpr std::size_t kLarger = 150;
+std::string ContentOf(int i) {
+  return std::string(i % 3 == 2 ? kLarger : kSmall, static_cast<char>('a' + i % 26));
+}
 
+// Every file goes to a writer, however small.
 OrderedFiles::Limits LimitsOf(unsigned writers, std::size_t files, std::size_t bytes) {
   OrderedFiles::Limits limits;
   limits.writers = writers;
   limits.files = files;
   limits.bytes = bytes;
+  limits.parallel_from = 0;
+  return limits;
+}
+
+// Only the larger files go to a writer.
+OrderedFiles::Limits SplitLimits(unsigned writers, std::size_t files) {
+  OrderedFiles::Limits limits = LimitsOf(writers, files, 1 << 20);
+  limits.parallel_from = kLarger;
   return limits;
 }
 
@@ -97,8 +112,8 @@ TEST_F(OrderedFilesTest, TheWindowIsReachedAndReleased) {
   };
   const Case cases[] = {
       {"four files in flight", LimitsOf(2, 4, 1 << 20), 2, 4},
-      // Files of 100 bytes: the first always goes in, the second fits, the
-      // third would pass the bound.
+      // Files of 100, 100 and 150 bytes: the first always goes in, the
+      // second fits, the third would pass the bound.
       {"250 bytes waiting for a writer", LimitsOf(1, 64, 250), 1, 2},
   };
   for (const auto& c : cases) {
@@ -136,6 +151,7 @@ TEST_F(OrderedFilesTest, AFailureAtFileKLeavesTheFilesBeforeIt) {
       {"writer threads", LimitsOf(3, 4, 1 << 20)},
       {"written by the caller, named on a thread", LimitsOf(0, 4, 1 << 20)},
       {"written and named by the caller", LimitsOf(3, 0, 1 << 20)},
+      {"every third by a writer, the others by the caller", SplitLimits(3, 4)},
   };
   constexpr int kFiles = 10;
   for (const auto& mode : modes) {
@@ -163,6 +179,35 @@ TEST_F(OrderedFilesTest, AFailureAtFileKLeavesTheFilesBeforeIt) {
       EXPECT_EQ(FolderNames(folder_), expected);
     }
   }
+}
+
+// Small files cost more to hand to a writer than to write: an archive of
+// them starts no writer, only the namer; the first file large enough for a
+// writer starts them, and the files still come under their names in order.
+TEST_F(OrderedFilesTest, WritersStartAtTheFirstFileLargeEnoughForOne) {
+  // A ThreadSanitizer build starts a thread of its own with the first thread
+  // of the process: that one comes before the count.
+  std::thread([] {}).join();
+  const int threads = testing::ThreadsOfThisProcess();
+  OrderedFiles::Limits limits = LimitsOf(3, 8, 1 << 20);
+  limits.parallel_from = 1000;
+  OrderedFiles files(dir_, limits);
+  constexpr int kFiles = 30;
+  for (int i = 0; i < kFiles; ++i) PushFile(files, i);
+  EXPECT_EQ(testing::ThreadsOfThisProcess(), threads + 1) << "more threads than the namer";
+  const std::string large(1000, 'x');
+  files.PushContent(NameOf(kFiles), folder_ + "/" + NameOf(kFiles), large.data(), large.size());
+  EXPECT_EQ(testing::ThreadsOfThisProcess(), threads + 4) << "not the namer and three writers";
+  const std::string content = ContentOf(kFiles + 1);
+  files.PushContent(NameOf(kFiles + 1), folder_ + "/" + NameOf(kFiles + 1), content.data(),
+                    content.size());
+  files.Finish();
+  EXPECT_EQ(files.committed(), static_cast<std::size_t>(kFiles + 2));
+  EXPECT_EQ(ReadFile(folder_ + "/" + NameOf(kFiles)), large);
+  EXPECT_EQ(ReadFile(folder_ + "/" + NameOf(kFiles + 1)), content);
+  ::unlink((folder_ + "/" + NameOf(kFiles)).c_str());
+  ::unlink((folder_ + "/" + NameOf(kFiles + 1)).c_str());
+  EXPECT_TRUE(HoldsFilesUpTo(kFiles));
 }
 
 // The destructor waits for the writers it cannot stop in the middle of a

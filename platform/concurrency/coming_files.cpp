@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/concurrency/cores.h"
+
 namespace ordnerpack {
 namespace {
 
@@ -69,6 +71,9 @@ void ComingFiles::StartIfSlow(std::size_t index) {
 }
 
 void ComingFiles::Run() {
+  // Each reader opens and closes a descriptor per file: in a table of its
+  // own, those do not queue for the lock of the one table all threads share.
+  KeepOwnDescriptorTable();
   for (;;) {
     // While file after file is found in the cache, only the first of a run
     // of kThinnedStride is looked at (with hints only).

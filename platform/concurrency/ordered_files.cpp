@@ -39,7 +39,10 @@ OrderedFiles::Limits OrderedFiles::WithinOpenFileLimit(Limits limits) {
 }
 
 OrderedFiles::OrderedFiles(const Directory& dir, Limits limits)
-    : dir_(dir), limits_(limits), slots_(std::max<std::size_t>(limits.files, 1)) {
+    : dir_(dir),
+      limits_(limits),
+      slots_(std::max<std::size_t>(limits.files, 1)),
+      jobs_(slots_.size()) {
   // Without a namer (none wanted, or the system refused it) every file is
   // named as it is handed over, and there are no writers either.
   if (limits_.files > 0) namer_ = threads_.Start(1, [this] { RunNamer(); }) == 1;
@@ -48,9 +51,6 @@ OrderedFiles::OrderedFiles(const Directory& dir, Limits limits)
 void OrderedFiles::StartWriters() {
   writers_started_ = true;
   if (!namer_) return;
-  // The files handed over so far are done with: the writers begin at the
-  // next. Before they start: the thread's start orders it before them.
-  claimed_.store(handed_over_, std::memory_order_relaxed);
   // Those the system allows do the work; with none the caller writes each
   // file itself.
   writers_ = threads_.Start(limits_.writers, [this] { RunWriter(); });
@@ -64,33 +64,42 @@ OrderedFiles::~OrderedFiles() {
 
 OrderedFiles::Slot& OrderedFiles::Next(std::size_t size) {
   const std::size_t index = handed_over_;
-  // The file right behind the namer always goes in, so the byte bound never
-  // stalls the run.
-  room_.AwaitPublished([&] {
+  // Room for file `index` once `more` files beyond it fit in the window as
+  // well. The file right behind the namer always goes in, so the byte bound
+  // never stalls the run.
+  const auto room = [&](std::size_t more) {
     const std::size_t committed = committed_.load(std::memory_order_acquire);
-    return failed() || (index < committed + slots_.size() &&
+    return failed() || (index + more < committed + slots_.size() &&
                         (index == committed ||
                          booked_.load(std::memory_order_acquire) + size <= limits_.bytes));
-  });
+  };
+  if (!room(0)) {
+    // A full window: go on once a quarter of it is free again, not after
+    // each file the namer puts under its name (monitor.h rule 5); once the
+    // namer has named everything handed over, that holds too.
+    const std::size_t more = slots_.size() / 4;
+    room_.Await([&] { return room(more); });
+  }
   RaiseFailure();
   return SlotFor(index);
 }
 
-void OrderedFiles::Handed() {
+void OrderedFiles::Handed(bool to_writer) {
   const std::size_t index = handed_over_++;
   Slot& slot = SlotFor(index);
-  if (writers_ > 0) {
+  if (to_writer && writers_ > 0) {
+    jobs_[jobs_queued_ % jobs_.size()] = index;
+    const std::size_t queued = ++jobs_queued_;
     handed_.Publish([&] {
       booked_.fetch_add(slot.booked, std::memory_order_acq_rel);
-      pushed_.store(index + 1, std::memory_order_release);
+      queued_.store(queued, std::memory_order_release);
     });
     return;
   }
-  // Without writer threads the caller writes the file itself (a file it
-  // wrote itself needs nothing more).
+  // The caller writes the file itself (a file it wrote itself needs nothing
+  // more).
   slot.booked = 0;
-  Write(slot);
-  pushed_.store(index + 1, std::memory_order_release);
+  Write(slot, slot.content.data());
   if (namer_) {
     Written(index, slot);
   } else if (!failed()) {
@@ -100,24 +109,32 @@ void OrderedFiles::Handed() {
 
 void OrderedFiles::PushContent(const std::string& name, std::string shown, const char* content,
                                std::size_t size, OutputFile::IfTaken if_taken) {
-  if (!writers_started_) StartWriters();
-  Slot& slot = Next(size);
+  const bool to_writer = size >= limits_.parallel_from;
+  if (to_writer && !writers_started_) StartWriters();
+  Slot& slot = Next(to_writer ? size : 0);
   slot.name = name;
   slot.shown = std::move(shown);
-  char* bytes = slot.content.Reserve(size);
-  if (size > 0) std::memcpy(bytes, content, size);
   slot.to_write = true;
   slot.size = size;
-  slot.booked = size;
   slot.if_taken = if_taken;
-  Handed();
+  if (!to_writer || writers_ == 0) {
+    // Written here, from the caller's own bytes.
+    slot.booked = 0;
+    Write(slot, content);
+    Handed(false);
+    return;
+  }
+  char* bytes = slot.content.Reserve(size);
+  if (size > 0) std::memcpy(bytes, content, size);
+  slot.booked = size;
+  Handed(true);
 }
 
 void OrderedFiles::Push(std::unique_ptr<OutputFile> file) {
   Slot& slot = Next(0);
   slot.file = std::move(file);
   slot.booked = 0;
-  Handed();
+  Handed(false);
 }
 
 void OrderedFiles::Drain() {
@@ -148,13 +165,13 @@ void OrderedFiles::Fail(std::exception_ptr failure) {
   room_.Publish([this] { failed_.store(true, std::memory_order_release); });
 }
 
-void OrderedFiles::Write(Slot& slot) {
-  if (!slot.to_write) return;  // written by the caller
+void OrderedFiles::Write(Slot& slot, const char* content) {
+  if (!slot.to_write) return;  // written already
   if (!failed()) {
     try {
       slot.file =
           std::make_unique<OutputFile>(dir_, slot.name, std::move(slot.shown), slot.if_taken);
-      slot.file->Write(slot.content.data(), slot.size);
+      slot.file->Write(content, slot.size);
     } catch (...) {
       slot.file.reset();
       slot.failure = std::current_exception();
@@ -170,15 +187,16 @@ void OrderedFiles::Written(std::size_t index, Slot& slot) {
 
 void OrderedFiles::RunWriter() {
   for (;;) {
-    const std::size_t index = claimed_.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t job = claimed_.fetch_add(1, std::memory_order_relaxed);
     handed_.AwaitPublished([&] {
       return closing_.load(std::memory_order_acquire) ||
-             pushed_.load(std::memory_order_acquire) > index;
+             queued_.load(std::memory_order_acquire) > job;
     });
     if (closing_.load(std::memory_order_acquire)) return;
+    const std::size_t index = jobs_[job % jobs_.size()];
     Slot& slot = SlotFor(index);
     const std::size_t booked = slot.booked;
-    Write(slot);
+    Write(slot, slot.content.data());
     Written(index, slot);
     if (booked > 0) room_.Publish([&] { booked_.fetch_sub(booked, std::memory_order_acq_rel); });
   }

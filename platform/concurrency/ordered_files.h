@@ -5,9 +5,14 @@
 // the unnamed files (O_TMPFILE) of one folder can be made and filled on
 // several threads at once, while naming them keeps one order.
 //
-// The caller hands over each file in turn: the content of a small one, which
-// a writer thread puts into a new unnamed file, or a file it wrote itself.
-// One namer thread commits them in that order. The first failure, of a
+// The caller hands over each file in turn: the content of a small one, or a
+// file it wrote itself. Content of `parallel_from` bytes or more goes to a
+// writer thread, which puts it into a new unnamed file; smaller content the
+// caller writes itself. For files of a few KiB the namer is the slowest
+// step, and writers running ahead of it would only cost a hand-over and a
+// wake-up per file, and contend for the folder, without shortening the run;
+// the writer threads start at the first file that goes to one. One namer
+// thread commits the files in the order handed over. The first failure, of a
 // writer or of a commit, ends the naming there: no later file is ever put
 // under its name (an unnamed file just vanishes), and the failure is raised
 // to the caller at its next call. So a failure at file k leaves files
@@ -43,6 +48,9 @@ class OrderedFiles {
     unsigned writers = 4;    // writer threads; 0 writes each file on the caller's thread
     std::size_t files = 64;  // files in flight, at most; 0 names each on the caller's thread
     std::size_t bytes = std::size_t{4} << 20;  // bytes of content waiting for a writer, at most
+    // Content of at least this many bytes goes to a writer; smaller content
+    // is written by the caller.
+    std::size_t parallel_from = std::size_t{32} << 10;
   };
   // At most `files` descriptors, fewer where the limit of open files is low,
   // and none where it is lower still.
@@ -77,8 +85,9 @@ class OrderedFiles {
  private:
   // A file in flight. `ready` says whose it is; the rest belongs to one
   // thread at a time (monitor.h rule 2): the caller's until it counts the
-  // file in pushed_, then a writer's until it stores `ready`, then the
-  // namer's until it counts the file in committed_.
+  // file's job in queued_ (or, writing it itself, stores `ready`), then a
+  // writer's until it stores `ready`, then the namer's until it counts the
+  // file in committed_.
   struct Slot {
     // index + 1 once the file is written (or failed): a writer stores it
     // (release) in Publish of `written`, on which the namer waits for this
@@ -99,13 +108,15 @@ class OrderedFiles {
   Slot& SlotFor(std::size_t index) { return slots_[index % slots_.size()]; }
   // Waits for room for one more file of `size` bytes; raises a failure.
   Slot& Next(std::size_t size);
-  // Starts the writer threads, at the first small file: an archive of large
-  // files never needs them.
+  // Starts the writer threads, at the first file for one: an archive of
+  // large files, or of small ones only, never needs them.
   void StartWriters();
-  void Handed();
-  // Writes the content of `slot` into a new file, unless an earlier file
-  // failed (nothing later is named, so nothing later is made).
-  void Write(Slot& slot);
+  // Gives the file just filled in to a writer, or, where it is written here
+  // already or nobody writes for the caller, writes it and passes it on.
+  void Handed(bool to_writer);
+  // Writes `size` bytes of `content` into a new file for `slot`, unless an
+  // earlier file failed (nothing later is named, so nothing later is made).
+  void Write(Slot& slot, const char* content);
   // Hands file `index`, written, to the namer.
   void Written(std::size_t index, Slot& slot);
   void RunWriter();
@@ -127,8 +138,8 @@ class OrderedFiles {
   Monitor room_;
   // Atomics (monitor.h rule 1), each written in Publish or Change of the
   // monitor its waiters wait on:
-  std::atomic<std::size_t> pushed_{0};     // files handed over; the caller (handed_)
-  std::atomic<std::size_t> claimed_{0};    // files taken by writers; the writers
+  std::atomic<std::size_t> queued_{0};     // jobs for the writers; the caller (handed_)
+  std::atomic<std::size_t> claimed_{0};    // jobs taken by writers; the writers
   std::atomic<std::size_t> committed_{0};  // files under their names; the namer (room_)
   std::atomic<std::size_t> booked_{0};     // content bytes not yet written; the caller
                                            // adds, the writers take off (room_)
@@ -138,9 +149,14 @@ class OrderedFiles {
   // one), before failed_; read only after failed_ (rule 2).
   std::exception_ptr failure_;
   std::deque<bool> outcomes_;  // not yet taken by the caller; the namer adds; guarded by room_
+  // The file of job j at j % size: the caller writes it before it counts
+  // the job in queued_, a writer reads it after (rule 2). Job j + size
+  // needs room for a file that only comes once job j's file is named.
+  std::vector<std::size_t> jobs_;
 
   // The caller's alone.
-  std::size_t handed_over_ = 0;  // its own count of pushed_
+  std::size_t handed_over_ = 0;  // files handed over
+  std::size_t jobs_queued_ = 0;  // its own count of queued_
   bool writers_started_ = false;
   std::size_t writers_ = 0;  // writer threads running
   bool namer_ = false;       // a namer thread runs
