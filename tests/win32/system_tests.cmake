@@ -23,7 +23,7 @@ add_test(NAME StopRequest.CtrlCStopsARunCleanly
 # What the zip holds, and that its program runs alone.
 find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
 if(TARGET windows_zip AND MINGW_OBJDUMP)
-  add_test(NAME WindowsZip.HoldsOneProgramThatRunsAlone
+  add_test(NAME WindowsZip.HoldsBothProgramsThatRunAlone
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/zip.sh ${windows_zip} ${wine_run}
                    ${MINGW_OBJDUMP} ${PROJECT_VERSION})
 endif()

@@ -18,7 +18,9 @@ namespace ordnerpack::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"OrdnerpackForm1";
-constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// Not WS_CLIPCHILDREN: the frame leaves its inside to the window's own
+// background, which the window then paints.
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 // The control ids start above the dialog manager's own (IDOK, IDCANCEL).
 constexpr int kFirstControlId = 100;
