@@ -285,6 +285,26 @@ TEST_F(Form1CommandsTest, TheWindowHandlesItsMessagesWhileALargeFileIsPacked) {
   EXPECT_EQ(FolderNames(tmp_.path()), (Names{"quelle", "ziel"}));
 }
 
+TEST_F(Form1CommandsTest, ClicksDuringARunDoNothing) {
+  for (int i = 0; i < 20; ++i) WriteFile(source_ + "\\f" + std::to_string(i), "x");
+  ChooseSource(source_);
+  // Once the save dialog is answered, the run starts and the clicks arrive
+  // during it, in its first turn.
+  dialogs_.on_file_dialog = [this] {
+    dialogs_.on_file_dialog = nullptr;
+    for (HWND button : {form_->cmdOrdner, form_->cmdMakeArchiv, form_->cmdExtractArchiv}) {
+      ::PostMessageW(button, BM_CLICK, 0, 0);
+    }
+  };
+  dialogs_.save_answers.push_back(Wide(archive_));
+  Click(form_->cmdMakeArchiv);
+  EXPECT_EQ(dialogs_.save_requests.size(), 1u);
+  EXPECT_TRUE(dialogs_.open_requests.empty());
+  EXPECT_TRUE(dialogs_.folder_prompts.empty());
+  dialogs_.ExpectOnlyMessage(Wide("20 Dateien in Archivdatei " + archive_ + " gepackt!"),
+                             MessageIcon::Information);
+}
+
 TEST_F(Form1CommandsTest, ClosingOutsideARunClosesAtOnce) {
   ::SendMessageW(form_->Handle(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(::IsWindow(form_->Handle()));

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "ordnerpack/version.h"
 #include "platform/text/translate.h"
@@ -251,15 +252,20 @@ void Form1::ApplyDpi(int dpi) {
 }
 
 void Form1::MakeFonts() {
-  window_font_.reset(MakeFont(table_.window.font, dpi_));
+  // The new fonts are made and handed out before the old ones go, so that
+  // no control is ever left with a deleted font.
+  Font window_font(MakeFont(table_.window.font, dpi_));
+  std::array<Font, kForm1ControlCount> fonts;
   for (std::size_t at = 0; at < controls_.size(); ++at) {
     const ControlSpec& spec = table_.controls[at];
-    fonts_[at].reset(spec.font ? MakeFont(*spec.font, dpi_) : nullptr);
-    HFONT font = fonts_[at] ? fonts_[at].get() : window_font_.get();
+    if (spec.font) fonts[at].reset(MakeFont(*spec.font, dpi_));
+    HFONT font = fonts[at] ? fonts[at].get() : window_font.get();
     ::SendMessageW(controls_[at], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     // The percentage is measured and printed in the box's font.
     if (spec.kind == ControlKind::PictureBox) picProgress.SetFont(font);
   }
+  window_font_ = std::move(window_font);
+  fonts_ = std::move(fonts);
 }
 
 void Form1::LoadPictures() {
