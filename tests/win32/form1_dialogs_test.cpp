@@ -122,6 +122,42 @@ TEST_F(SystemDialogsTest, TheOpenDialogTakesTheFileTyped) {
   EXPECT_EQ(Utf8(*chosen), folder_ + "\\alt.dat");
 }
 
+// Whether a child of `dialog` shows `text`.
+bool Shows(HWND dialog, const std::wstring& text) {
+  struct Search {
+    const std::wstring* text;
+    bool found;
+  } search{&text, false};
+  ::EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM state) {
+        auto* s = reinterpret_cast<Search*>(state);
+        wchar_t shown[256] = {};
+        ::GetWindowTextW(child, shown, 256);
+        if (*s->text == shown) s->found = true;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST_F(SystemDialogsTest, TheFolderBrowserShowsThePromptAndStartsInTheFolder) {
+  const std::wstring prompt = L"Bitte Ziel-Verzeichnis auswählen:";
+  bool prompt_shown = false;
+  {
+    Person person([&](HWND browser) {
+      prompt_shown = Shows(browser, prompt);
+      ::PostMessageW(browser, WM_COMMAND, IDOK, 0);  // the folder it starts in
+    });
+    const std::wstring chosen = dialogs_.ExistingFolder(nullptr, prompt, Wide(folder_));
+    EXPECT_TRUE(person.answered());
+    EXPECT_EQ(Utf8(chosen), folder_);
+  }
+  EXPECT_TRUE(prompt_shown);
+  Person person([](HWND browser) { ::PostMessageW(browser, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_EQ(Utf8(dialogs_.ExistingFolder(nullptr, prompt, Wide(folder_))), "");
+}
+
 TEST_F(SystemDialogsTest, MessagesAndTheQuestionCarryTheTitleTheTextAndTheirButtons) {
   struct Seen {
     std::wstring title, text;
