@@ -179,10 +179,10 @@ LRESULT CALLBACK Form1::Procedure(HWND window, UINT message, WPARAM wparam, LPAR
   auto* form = reinterpret_cast<Form1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (form == nullptr) return ::DefWindowProcW(window, message, wparam, lparam);
   if (message == WM_NCDESTROY) ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-  return form->Handle(message, wparam, lparam);
+  return form->OnMessage(message, wparam, lparam);
 }
 
-LRESULT Form1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Form1::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
       OnCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));

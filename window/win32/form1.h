@@ -77,7 +77,7 @@ class Form1 {
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void OnCommand(WORD id, WORD code, HWND control);
 
   // The window's look and its controls' places (form1_layout.cpp).
