@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs a Windows program under Wine without a screen, in the Wine prefix of
+# Runs a Windows program under Wine without a screen (or on the X display
+# ORDNERPACK_TEST_DISPLAY, where the window tests draw), in the Wine prefix of
 # the build folder: WINEPREFIX as set (make test-windows sets it), else the
 # prefix beside the program's own folder (build-windows/wine). Wine's own
 # messages are left out; a wineserver started for the test run (wineserver
@@ -14,4 +15,6 @@ export WINEDEBUG=-all
 # No Mono and no Gecko: a fresh prefix would otherwise ask to install them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# The window tests draw on the X display the run was given, if any.
+if [ -n "${ORDNERPACK_TEST_DISPLAY:-}" ]; then export DISPLAY="$ORDNERPACK_TEST_DISPLAY"; fi
 exec /usr/lib/wine/wine64 "$@"

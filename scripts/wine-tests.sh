@@ -11,6 +11,8 @@ export WINEPREFIX="$build/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# The window tests draw on the X display ORDNERPACK_TEST_DISPLAY, if given.
+if [ -n "${ORDNERPACK_TEST_DISPLAY:-}" ]; then export DISPLAY="$ORDNERPACK_TEST_DISPLAY"; fi
 mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 trap '/usr/lib/wine/wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT INT TERM

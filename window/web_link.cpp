@@ -4,19 +4,17 @@
 #include <QUrl>
 
 #include "platform/ui/user_dialogs.h"
+#include "window/web_address.h"
 
 namespace ordnerpack {
 
-QString WithHttpScheme(QString sURL) {
-  if (!sURL.startsWith(QStringLiteral("http://"), Qt::CaseSensitive)) {
-    sURL.prepend(QStringLiteral("http://"));
-  }
-  return sURL;
+QString WithHttpScheme(const QString& sURL) {
+  return QString::fromStdString(AddressWithHttpScheme(sURL.toStdString()));
 }
 
-void OpenLink(QString sURL) {
+void OpenLink(const QString& sURL) {
   SetWaitPointer();
-  CurrentDialogs().OpenUrl(QUrl(WithHttpScheme(std::move(sURL)), QUrl::StrictMode));
+  CurrentDialogs().OpenUrl(QUrl(WithHttpScheme(sURL), QUrl::StrictMode));
   SetDefaultPointer();
 }
 
