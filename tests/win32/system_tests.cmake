@@ -27,3 +27,10 @@ if(TARGET windows_zip AND MINGW_OBJDUMP)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/zip.sh ${windows_zip} ${wine_run}
                    ${MINGW_OBJDUMP} ${PROJECT_VERSION})
 endif()
+
+# A console program that lists a window's controls from outside its
+# process (class, text, place in client coordinates), for the end-to-end
+# run of the window program.
+add_executable(window_probe win32/tools/window_probe.cpp)
+target_link_options(window_probe PRIVATE -municode)
+target_link_libraries(window_probe PRIVATE user32 gdi32)
