@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// window_probe [--wait SECONDS] [CAPTION]: finds the top-level window with
-// that caption ("Eigene Datei-Archive erstellen" unless given), waiting for
-// it up to SECONDS (10 unless given), and prints what a test outside the
-// program needs to know of it, in UTF-8, one tab-separated line each:
+// window_probe [--wait SECONDS] [--class CLASS] [CAPTION]: finds a visible
+// top-level window by its caption ("Eigene Datei-Archive erstellen" unless
+// given), by its window class (the dialogs and message boxes are #32770),
+// or by both, waiting for it up to SECONDS (10 unless given; 0 looks once),
+// and prints what a test outside the program needs to know of it, in
+// UTF-8, one tab-separated line each:
 //   window  HWND  CLIENT_X  CLIENT_Y  CLIENT_WIDTH  CLIENT_HEIGHT  DPI  TITLE
 //     the client area's origin on the screen and its size in pixels
 //   control  HWND  PARENT_HWND  ID  CLASS  VISIBLE  ENABLED  LEFT  TOP  WIDTH  HEIGHT  TEXT
@@ -91,14 +93,41 @@ int DpiOfScreen() {
   return dpi;
 }
 
-HWND WaitForWindow(const std::wstring& caption, double seconds) {
+struct Wanted {
+  const wchar_t* window_class;  // or nullptr: any
+  const wchar_t* caption;       // or nullptr: any
+  HWND found;
+};
+
+// The first visible top-level window in the system's order (the topmost
+// first) that has the class and the caption asked for.
+BOOL CALLBACK TakeIfWanted(HWND window, LPARAM wanted_pointer) {
+  auto& wanted = *reinterpret_cast<Wanted*>(wanted_pointer);
+  if (!IsWindowVisible(window)) return TRUE;
+  wchar_t class_name[256] = {};
+  GetClassNameW(window, class_name, sizeof class_name / sizeof class_name[0]);
+  if (wanted.window_class != nullptr && std::wcscmp(class_name, wanted.window_class) != 0) {
+    return TRUE;
+  }
+  if (wanted.caption != nullptr && TextOf(window) != wanted.caption) return TRUE;
+  wanted.found = window;
+  return FALSE;
+}
+
+HWND WaitForWindow(const wchar_t* window_class, const wchar_t* caption, double seconds) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
   for (;;) {
-    HWND found = FindWindowW(nullptr, caption.c_str());
-    if (found != nullptr && IsWindowVisible(found)) return found;
+    Wanted wanted{window_class, caption, nullptr};
+    EnumWindows(TakeIfWanted, reinterpret_cast<LPARAM>(&wanted));
+    if (wanted.found != nullptr) return wanted.found;
     if (GetTickCount64() >= end) return nullptr;
     Sleep(100);
   }
+}
+
+int Usage() {
+  std::fprintf(stderr, "Aufruf: window_probe [--wait SEKUNDEN] [--class KLASSE] [TITEL]\n");
+  return 2;
 }
 
 }  // namespace
@@ -108,25 +137,27 @@ int wmain(int argc, wchar_t** argv) {
   // that knows no dpi.
   SetProcessDPIAware();
   double seconds = 10;
-  std::wstring caption = L"Eigene Datei-Archive erstellen";
+  std::wstring window_class;
+  std::wstring caption;
   int next = 1;
-  if (next < argc && std::wcscmp(argv[next], L"--wait") == 0) {
-    if (next + 1 >= argc) {
-      std::fprintf(stderr, "Aufruf: window_probe [--wait SEKUNDEN] [TITEL]\n");
-      return 2;
+  for (; next + 1 < argc && argv[next][0] == L'-'; next += 2) {
+    if (std::wcscmp(argv[next], L"--wait") == 0) {
+      seconds = std::wcstod(argv[next + 1], nullptr);
+    } else if (std::wcscmp(argv[next], L"--class") == 0) {
+      window_class = argv[next + 1];
+    } else {
+      return Usage();
     }
-    seconds = std::wcstod(argv[next + 1], nullptr);
-    next += 2;
   }
   if (next < argc) caption = argv[next++];
-  if (next != argc) {
-    std::fprintf(stderr, "Aufruf: window_probe [--wait SEKUNDEN] [TITEL]\n");
-    return 2;
-  }
+  if (next != argc) return Usage();
+  if (caption.empty() && window_class.empty()) caption = L"Eigene Datei-Archive erstellen";
 
-  g_top = WaitForWindow(caption, seconds);
+  g_top = WaitForWindow(window_class.empty() ? nullptr : window_class.c_str(),
+                        caption.empty() ? nullptr : caption.c_str(), seconds);
   if (g_top == nullptr) {
-    std::fprintf(stderr, "window_probe: Kein Fenster »%s« erschienen.\n", Utf8(caption).c_str());
+    std::fprintf(stderr, "window_probe: Kein Fenster »%s« erschienen.\n",
+                 Utf8(caption.empty() ? window_class : caption).c_str());
     return 1;
   }
   POINT origin{0, 0};
