@@ -59,8 +59,9 @@ test-tsan: deps
 	@cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -E 'InLittleMemory|StopsEveryReader|StopTheReaders'
 
-# ordnerpack-cli.exe for 64-bit Windows, cross-built with MinGW-w64:
-# $(WINDOWS_DIR)/bin/ordnerpack-cli.exe and the zip to hand out. The tests
+# The two programs for 64-bit Windows, cross-built with MinGW-w64:
+# $(WINDOWS_DIR)/bin/ordnerpack.exe (the window), ordnerpack-cli.exe and
+# the zip to hand out, which holds both. The tests
 # are configured too, with the Linux program for the cross-system check.
 windows-configure:
 	@sh scripts/install-deps.sh windows
@@ -69,7 +70,8 @@ windows-configure:
 	  -DORDNERPACK_LINUX_CLI=$(abspath $(BUILD_DIR))/bin/ordnerpack-cli >/dev/null
 
 windows: windows-configure
-	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target ordnerpack-cli windows_zip
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target ordnerpack ordnerpack-cli windows_zip
+	@echo "$(WINDOWS_DIR)/bin/ordnerpack.exe"
 	@echo "$(WINDOWS_DIR)/bin/ordnerpack-cli.exe"
 	@echo "$(WINDOWS_DIR)/ordnerpack-cli-$$(sed -n 's/^project(Ordnerpack VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip"
 

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Windows program as it is handed out: ordnerpack-cli-VERSION-win64.zip
-# with the program, the licence and a short read-me in German and English,
+# The Windows programs as they are handed out: ordnerpack-cli-VERSION-win64.zip
+# with the window (ordnerpack.exe) and the command line (ordnerpack-cli.exe),
+# the licence and a short read-me in German and English,
 # the texts with Windows line ends. The same sources give the same bytes:
 # every file dated SOURCE_DATE_EPOCH (or the date of the last changelog
 # entry), in a fixed order, without the extra fields that carry owners and
@@ -28,10 +29,10 @@ if(ZIP)
   add_custom_command(
     OUTPUT ${windows_zip}
     COMMAND ${CMAKE_COMMAND} -DZIP=${ZIP} -DEPOCH=${windows_epoch} -DOUTPUT=${windows_zip}
-            -DSTAGE=${CMAKE_BINARY_DIR}/windows-zip -DPROGRAM=$<TARGET_FILE:ordnerpack-cli>
+            -DSTAGE=${CMAKE_BINARY_DIR}/windows-zip "-DPROGRAMS=$<TARGET_FILE:ordnerpack>;$<TARGET_FILE:ordnerpack-cli>"
             "-DTEXTS=${PROJECT_SOURCE_DIR}/COPYING;${CMAKE_BINARY_DIR}/windows-texts/LIESMICH.txt;${CMAKE_BINARY_DIR}/windows-texts/README.txt"
             -P ${PROJECT_SOURCE_DIR}/cmake/make_windows_zip.cmake
-    DEPENDS ordnerpack-cli ${PROJECT_SOURCE_DIR}/COPYING
+    DEPENDS ordnerpack ordnerpack-cli ${PROJECT_SOURCE_DIR}/COPYING
             ${CMAKE_BINARY_DIR}/windows-texts/LIESMICH.txt
             ${CMAKE_BINARY_DIR}/windows-texts/README.txt
             ${PROJECT_SOURCE_DIR}/cmake/make_windows_zip.cmake

@@ -1,12 +1,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Stages PROGRAM and TEXTS (as NAME.txt with Windows line ends) in STAGE and
+# Stages PROGRAMS and TEXTS (as NAME.txt with Windows line ends) in STAGE and
 # zips them into OUTPUT, dated EPOCH, in that order.
-#   cmake -DZIP=zip -DEPOCH=... -DOUTPUT=... -DSTAGE=... -DPROGRAM=... -DTEXTS=a;b -P ...
+#   cmake -DZIP=zip -DEPOCH=... -DOUTPUT=... -DSTAGE=... -DPROGRAMS=a.exe;b.exe -DTEXTS=a;b -P ...
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
-get_filename_component(program ${PROGRAM} NAME)
-file(COPY_FILE ${PROGRAM} ${STAGE}/${program})
-set(names ${program})
+set(names "")
+foreach(path IN LISTS PROGRAMS)
+  get_filename_component(program ${path} NAME)
+  file(COPY_FILE ${path} ${STAGE}/${program})
+  list(APPEND names ${program})
+endforeach()
 foreach(text IN LISTS TEXTS)
   get_filename_component(name ${text} NAME_WE)
   file(READ ${text} content)

@@ -4,8 +4,10 @@
 16 colours), the folder picture of the folder button (16 x 16) and the logo
 (88 x 31 GIF of three frames, of which the window shows the first), and the
 desktop icon in the hicolor theme at every size the menus ask for, with its
-SVG, in the same motif as the window icon.
-Plain Python, no image library: small PNG and GIF writers are below."""
+SVG, in the same motif as the window icon. For the Windows program the same
+window icon and folder picture as icons (.ico) and the logo's first frame as
+a bitmap (.bmp), which its resource file takes.
+Plain Python, no image library: small PNG, GIF, ICO and BMP writers are below."""
 import math
 import os
 import struct
@@ -65,6 +67,57 @@ def write_png(path, canvas, transparent=None):
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
+
+
+def dib_rows(canvas, transparent=None):
+    """The 16-colour pixel rows of a Windows bitmap, bottom row first, each
+    padded to four bytes; transparent pixels are black (the icon's mask
+    clears them)."""
+    rows = b""
+    for row in reversed(canvas.pixels):
+        row = [0 if p == transparent else p for p in row]
+        packed = bytes((row[i] << 4) | (row[i + 1] if i + 1 < len(row) else 0)
+                       for i in range(0, len(row), 2))
+        rows += packed + b"\x00" * (-len(packed) % 4)
+    return rows
+
+
+def dib_header(width, height, image_size):
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, image_size, 0, 0, 16, 0)
+
+
+def dib_palette():
+    return b"".join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
+
+
+def write_ico(path, canvas, transparent):
+    """A one-image icon of 16 colours with its transparency mask."""
+    colours = dib_rows(canvas, transparent)
+    mask = b""
+    for row in reversed(canvas.pixels):
+        bits = 0
+        for x, p in enumerate(row):
+            if p == transparent:
+                bits |= 1 << (len(row) - 1 - x)
+        packed = bits.to_bytes((len(row) + 7) // 8, "big")
+        mask += packed + b"\x00" * (-len(packed) % 4)
+    image = (dib_header(canvas.width, canvas.height * 2, len(colours) + len(mask)) +
+             dib_palette() + colours + mask)
+    ico = struct.pack("<HHH", 0, 1, 1)
+    ico += struct.pack("<BBBBHHII", canvas.width % 256, canvas.height % 256, 16, 0, 1, 4,
+                       len(image), 6 + 16)
+    with open(path, "wb") as f:
+        f.write(ico + image)
+
+
+def write_bmp(path, canvas):
+    """A 16-colour bitmap file."""
+    pixels = dib_rows(canvas)
+    offset = 14 + 40 + 16 * 4
+    bmp = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+    bmp += dib_header(canvas.width, canvas.height, len(pixels)) + dib_palette() + pixels
+    with open(path, "wb") as f:
+        f.write(bmp)
 
 
 def lzw_literals(indices):
@@ -325,11 +378,17 @@ def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
     write_png(os.path.join(out, "ordnerpack.png"), draw_icon(), TRANSPARENT)
     write_png(os.path.join(out, "folder.png"), draw_folder(), TRANSPARENT)
-    write_gif(os.path.join(out, "logo.gif"), [
+    logo_frames = [
         draw_logo(NAVY, WHITE, CYAN),
         draw_logo(TEAL, WHITE, YELLOW),
         draw_logo(NAVY, YELLOW, WHITE),
-    ])
+    ]
+    write_gif(os.path.join(out, "logo.gif"), logo_frames)
+    windows = os.path.join(out, "windows")
+    os.makedirs(windows, exist_ok=True)
+    write_ico(os.path.join(windows, "ordnerpack.ico"), draw_icon(), TRANSPARENT)
+    write_ico(os.path.join(windows, "folder.ico"), draw_folder(), TRANSPARENT)
+    write_bmp(os.path.join(windows, "logo.bmp"), logo_frames[0])
     write_desktop_icons(out)
 
 

@@ -109,9 +109,11 @@ rule(cli ALL CODE "${thread_start}" "a thread start outside platform/concurrency
 rule(cli ALL INCLUDE "${thread_header}" "the thread library outside platform/concurrency")
 rule(platform/ui ALL INCLUDE "^\"(archive|window|cli)/" "the engine, the window or the CLI")
 rule(platform/ui ALL INCLUDE "${file_services}" "the file services")
+rule(platform/ui OUTSIDE_win32 INCLUDE "${windows_header}" "a Windows header outside win32/")
 
 rule(window ALL INCLUDE "${posix_header}" "a POSIX header")
-rule(window ALL INCLUDE "${windows_header}" "a Windows header")
+# The Windows window calls the system in win32/ alone.
+rule(window OUTSIDE_win32 INCLUDE "${windows_header}" "a Windows header outside win32/")
 rule(window ALL CODE "${posix_call}" "a POSIX call")
 rule(window ALL INCLUDE "^\"cli/" "the CLI")
 rule(cli ALL INCLUDE "${qt_header}" "Qt")

@@ -10,9 +10,9 @@
 
 #include "archive/errors.h"
 #include "platform/process/stop_signals.h"
-#include "platform/ui/language.h"
 #include "platform/ui/user_dialogs.h"
 #include "window/progress_box.h"
+#include "window/run_texts.h"
 #include "window/shown_path.h"
 #include "window/window_progress.h"
 
@@ -43,7 +43,7 @@ std::optional<std::int32_t> ArchiveRun::Run(const Operation& operation,
   } catch (const CancelledError& e) {
     stopped = QString::fromStdString(e.what());
   } catch (const std::bad_alloc&) {
-    failure = QTr("Für diesen Vorgang reicht der Arbeitsspeicher nicht aus.");
+    failure = QString::fromStdString(OutOfMemoryText());
   } catch (const std::system_error& e) {
     failure = QString::fromStdString(SystemFailureText(e));
   } catch (const std::exception& e) {
@@ -76,10 +76,7 @@ bool ArchiveRun::ConfirmStop() {
   asking_to_stop_ = true;
   // The run waits while the question is open: this is one of its turns.
   const bool stop =
-      CurrentDialogs().Question(&window_, QTr(
-                                              // TRANSLATORS: question while a run goes on; its
-                                              // buttons are Qt's Yes and No.
-                                              "Der Vorgang läuft noch. Abbrechen?"));
+      CurrentDialogs().Question(&window_, QString::fromStdString(StopQuestionText()));
   asking_to_stop_ = false;
   if (stop && current_ != nullptr) current_->RequestStop();
   return stop && current_ != nullptr;
@@ -93,29 +90,13 @@ void ArchiveRun::OnStopSignal() {
 }
 
 QString ArchiveRun::PackStoppedDetail(const QString& sArchiv) {
-  if (QFileInfo::exists(sArchiv)) {
-    // TRANSLATORS: after "Das Packen wurde abgebrochen."; %1 is the archive file's path.
-    return QTr("Es wurde kein neues Archiv geschrieben; die Archivdatei %1 ist unverändert.")
-        .arg(Shown(sArchiv));
-  }
-  // TRANSLATORS: after "Das Packen wurde abgebrochen."; %1 is the archive file's path.
-  return QTr("Die Archivdatei %1 wurde nicht geschrieben.").arg(Shown(sArchiv));
+  return QString::fromStdString(
+      ordnerpack::PackStoppedDetail(QFileInfo::exists(sArchiv), Shown(sArchiv).toStdString()));
 }
 
 QString ArchiveRun::UnpackStoppedDetail(const WindowProgress& run, const QString& sDestDir) {
-  const QString folder = Shown(sDestDir);
-  // Stopped inside the first file: nothing was finished, and nothing counted.
-  if (run.FilesDone() == 0) {
-    // TRANSLATORS: after "Das Entpacken wurde abgebrochen."; %1 is the destination folder.
-    return QTr("Es wurde keine Datei nach %1 geschrieben.").arg(folder);
-  }
-  return QTrN(
-             // TRANSLATORS: after "Das Entpacken wurde abgebrochen."; %1 files of %2 were
-             // written into the folder %3.
-             "%1 von %2 Dateien wurden nach %3 geschrieben.",
-             "%1 von %2 Dateien wurden nach %3 geschrieben.",
-             static_cast<unsigned long>(run.FilesTotal()))
-      .arg(QString::number(run.FilesDone()), QString::number(run.FilesTotal()), folder);
+  return QString::fromStdString(ordnerpack::UnpackStoppedDetail(
+      run.FilesDone(), run.FilesTotal(), Shown(sDestDir).toStdString()));
 }
 
 }  // namespace ordnerpack

@@ -4,14 +4,12 @@
 #include <QUrl>
 
 #include "platform/ui/user_dialogs.h"
+#include "window/web_address.h"
 
 namespace ordnerpack {
 
 QString WithHttpScheme(QString sURL) {
-  if (!sURL.startsWith(QStringLiteral("http://"), Qt::CaseSensitive)) {
-    sURL.prepend(QStringLiteral("http://"));
-  }
-  return sURL;
+  return QString::fromStdString(AddressWithHttpScheme(sURL.toStdString()));
 }
 
 void OpenLink(QString sURL) {
