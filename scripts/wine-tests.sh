@@ -7,7 +7,8 @@
 # their windows: its name is in ORDNERPACK_WINE_DISPLAY, and wine-run.sh
 # hands it over as DISPLAY to a test that asks for it with
 # ORDNERPACK_WANTS_DISPLAY=1. Without Xvfb the window tests skip and give
-# the reason, which ORDNERPACK_WINE_NO_DISPLAY holds.
+# the reason, which ORDNERPACK_WINE_NO_DISPLAY holds; the list of skipped
+# tests at the end names them with it.
 #   wine-tests.sh BUILD_DIR JOBS
 set -eu
 scripts=$(cd "$(dirname "$0")" && pwd)
@@ -51,13 +52,11 @@ if command -v Xvfb >/dev/null 2>&1; then
   if [ -e "/tmp/.X11-unix/X$number" ]; then
     export ORDNERPACK_WINE_DISPLAY=":$number"
   else
-    export ORDNERPACK_WINE_NO_DISPLAY="Xvfb :$number ist nicht angelaufen"
+    export ORDNERPACK_WINE_NO_DISPLAY="Xvfb did not start on display :$number"
   fi
 else
-  export ORDNERPACK_WINE_NO_DISPLAY="kein Xvfb (Paket xvfb: sh scripts/install-deps.sh windows)"
+  export ORDNERPACK_WINE_NO_DISPLAY="Xvfb is not installed (sh scripts/install-deps.sh windows)"
 fi
-[ -z "${ORDNERPACK_WINE_NO_DISPLAY:-}" ] ||
-  echo "Die Fenstertests laufen ohne Bildschirm: $ORDNERPACK_WINE_NO_DISPLAY."
 
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 # The prefix is made (once) and Wine's own services are started here, on

@@ -34,3 +34,22 @@ endif()
 add_executable(window_probe win32/tools/window_probe.cpp)
 target_link_options(window_probe PRIVATE -municode)
 target_link_libraries(window_probe PRIVATE user32 gdi32)
+
+# ordnerpack.exe from end to end under Wine on the run's virtual screen,
+# driven with keys and clicks, its places held to the Qt window's (whose
+# tools the Linux build beside makes). Alone: the keys and clicks go to
+# whichever window has the focus.
+if(TARGET ordnerpack)
+  set(window_e2e_linux_tools "")
+  if(ORDNERPACK_LINUX_CLI)
+    get_filename_component(linux_bin ${ORDNERPACK_LINUX_CLI} DIRECTORY)
+    set(window_e2e_linux_tools ${linux_bin}/form1-geometry ${linux_bin}/screen-grab)
+  endif()
+  add_test(NAME WindowEndToEnd.PacksAndUnpacksThroughTheDialogs
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/window_e2e.sh ${wine_run}
+                   $<TARGET_FILE:ordnerpack> $<TARGET_FILE:window_probe> ${windows_cli}
+                   ${window_e2e_linux_tools})
+  set_tests_properties(WindowEndToEnd.PacksAndUnpacksThroughTheDialogs PROPERTIES
+                       RUN_SERIAL TRUE TIMEOUT 600 SKIP_RETURN_CODE 77
+                       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+endif()
