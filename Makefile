@@ -99,10 +99,14 @@ bench: build
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@JOBS=$(JOBS) bash bench/run.sh $(BUILD_DIR)
 
-# The window's picture; SCREENSHOT_LOCALE=en_US.UTF-8 takes it in English.
-screenshot: build
+# The window's pictures: the Qt window's (docs/screenshot.png) and the
+# Windows program's under Wine (docs/screenshot-windows.png);
+# SCREENSHOT_LOCALE=en_US.UTF-8 takes them in English (-en.png).
+screenshot: build windows-configure
 	@sh scripts/install-deps.sh screenshot
-	@SCREENSHOT_LOCALE="$(SCREENSHOT_LOCALE)" bash scripts/screenshot.sh
+	@SCREENSHOT_LOCALE="$(SCREENSHOT_LOCALE)" bash scripts/screenshot.sh $(BUILD_DIR)
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target ordnerpack
+	@SCREENSHOT_LOCALE="$(SCREENSHOT_LOCALE)" bash scripts/screenshot-windows.sh $(WINDOWS_DIR) $(BUILD_DIR)
 
 format:
 	@sh scripts/install-deps.sh lint
