@@ -23,10 +23,23 @@ add_test(NAME StopRequest.CtrlCStopsARunCleanly
 # What the zip holds, and that its program runs alone.
 find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
 if(TARGET windows_zip AND MINGW_OBJDUMP)
-  add_test(NAME WindowsZip.HoldsOneProgramThatRunsAlone
+  add_test(NAME WindowsZip.HoldsBothProgramsThatRunAlone
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/zip.sh ${windows_zip} ${wine_run}
                    ${MINGW_OBJDUMP} ${PROJECT_VERSION})
 endif()
+
+# The window: the real Form1 in the test process, its look from the shared
+# table, its commands with the real engine and a scripted double behind the
+# dialogs. Under Wine it needs an X display: the run's (ORDNERPACK_TEST_DISPLAY),
+# which scripts/wine-run.sh passes on as DISPLAY to the tests that ask for
+# it; without one it is skipped.
+add_executable(form1_tests win32/form1_look_test.cpp win32/form1_commands_test.cpp
+                           ${ORDNERPACK_WINDOW_RC})
+target_link_libraries(form1_tests PRIVATE ordnerpack_testing ordnerpack_window_win32
+                                          GTest::gtest_main)
+ordnerpack_header_folders(form1_tests PRIVATE tests/win32/support)
+gtest_discover_tests(form1_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     PROPERTIES ENVIRONMENT "ORDNERPACK_WANTS_DISPLAY=1")
 
 # A console program that lists a window's controls from outside its
 # process (class, text, place in client coordinates), for the end-to-end

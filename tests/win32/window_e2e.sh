@@ -19,10 +19,10 @@ skip() {
   exit 77
 }
 [ -x /usr/lib/wine/wine64 ] || skip "Wine is not installed (sh scripts/install-deps.sh windows)"
-[ -n "${ORDNERPACK_WINE_DISPLAY:-}" ] ||
-  skip "no screen for the window: ${ORDNERPACK_WINE_NO_DISPLAY:-not run by scripts/wine-tests.sh, which starts Xvfb}"
+[ -n "${ORDNERPACK_TEST_DISPLAY:-}" ] ||
+  skip "no screen for the window: ${ORDNERPACK_TEST_NO_DISPLAY:-not run by scripts/wine-tests.sh, which starts Xvfb}"
 command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed (sh scripts/install-deps.sh windows)"
-export DISPLAY=$ORDNERPACK_WINE_DISPLAY
+export DISPLAY=$ORDNERPACK_TEST_DISPLAY
 
 caption="Eigene Datei-Archive erstellen"
 # In /tmp, three levels below the folder browser's "/", so that its keys

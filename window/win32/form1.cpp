@@ -215,27 +215,18 @@ LRESULT Form1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DPICHANGED: {
       if (forced_dpi_ != 0) return 0;
       ApplyDpi(HIWORD(wparam));
+      // Where the system suggests, in the size the table gives at the new dpi.
       const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      RECT outer{0, 0, ::MulDiv(table_.window.width, dpi_, 1440),
-                 ::MulDiv(table_.window.height, dpi_, 1440)};
-      ::AdjustWindowRectExForDpi(&outer, static_cast<DWORD>(::GetWindowLongW(window_, GWL_STYLE)),
-                                 FALSE,
-                                 static_cast<DWORD>(::GetWindowLongW(window_, GWL_EXSTYLE)),
-                                 static_cast<UINT>(dpi_));
-      ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, outer.right - outer.left,
-                     outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      const SIZE outer = OuterSize();
+      ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_GETMINMAXINFO: {
       // The controls keep their places; a smaller window would hide some.
-      RECT outer{0, 0, ::MulDiv(table_.window.width, dpi_, 1440),
-                 ::MulDiv(table_.window.height, dpi_, 1440)};
-      ::AdjustWindowRectExForDpi(&outer, static_cast<DWORD>(::GetWindowLongW(window_, GWL_STYLE)),
-                                 FALSE,
-                                 static_cast<DWORD>(::GetWindowLongW(window_, GWL_EXSTYLE)),
-                                 static_cast<UINT>(dpi_));
+      const SIZE outer = OuterSize();
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-      limits->ptMinTrackSize = {outer.right - outer.left, outer.bottom - outer.top};
+      limits->ptMinTrackSize = {outer.cx, outer.cy};
       return 0;
     }
     case WM_CLOSE:

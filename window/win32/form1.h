@@ -88,6 +88,8 @@ class Form1 {
   void ApplyDpi(int dpi);
   void MakeFonts();
   void PlaceWindow();
+  // The window's outer size for the table's client area.
+  SIZE OuterSize() const;
   void PlaceControls();
   void FitComboHeight(int height);
   void LoadPictures();

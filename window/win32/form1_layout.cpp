@@ -18,7 +18,9 @@ namespace ordnerpack::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"OrdnerpackForm1";
-constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// Not WS_CLIPCHILDREN: the frame leaves its inside to the window's own
+// background, which the window then paints.
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 // The control ids start above the dialog manager's own (IDOK, IDCANCEL).
 constexpr int kFirstControlId = 100;
@@ -282,26 +284,35 @@ void Form1::PlaceControls() {
 
 void Form1::FitComboHeight(int height) {
   // A drop-down combo box is as high as its field's items plus its border;
-  // its window's height is that of the opened list. The field's item
-  // height is set so that the closed box has the table's height.
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  // its window's height is that of the opened list. The field's item height
+  // is set so that the closed box has the table's height. How the item
+  // height adds up to the box's height differs between systems (Wine adds
+  // two pixels more than Windows), so the box is measured after each step.
+  LRESULT item = ::SendMessageW(cmbPattern, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  if (item == CB_ERR) return;
+  for (int attempt = 0; attempt < 4; ++attempt) {
     RECT box{};
     ::GetWindowRect(cmbPattern, &box);
     const int difference = height - (box.bottom - box.top);
-    if (difference == 0) return;
-    const LRESULT item = ::SendMessageW(cmbPattern, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    if (item == CB_ERR) return;
-    ::SendMessageW(cmbPattern, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + difference);
+    if (difference == 0 || item + difference < 1) return;
+    item += difference;
+    ::SendMessageW(cmbPattern, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item);
   }
 }
 
-void Form1::PlaceWindow() {
+SIZE Form1::OuterSize() const {
   RECT outer{0, 0, Px(table_.window.width, dpi_), Px(table_.window.height, dpi_)};
+  // The frame is the system's, drawn at the dpi of the monitor, also where
+  // the content keeps a forced dpi.
   ::AdjustWindowRectExForDpi(&outer, kWindowStyle, FALSE, kWindowExStyle,
-                             static_cast<UINT>(dpi_));
+                             ::GetDpiForWindow(window_));
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void Form1::PlaceWindow() {
+  const SIZE outer = OuterSize();
   ::SetWindowPos(window_, nullptr, Px(table_.window.left, dpi_), Px(table_.window.top, dpi_),
-                 outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+                 outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT Form1::ColourOf(HDC dc, HWND control) {
