@@ -77,5 +77,5 @@ if [ -z "$WINDOW" ]; then
 fi
 sleep 2  # the first paint, and the caret's first blink over
 mkdir -p "$(dirname "$OUT")"
-"$BUILD/bin/screen-grab" "$OUT" "$WINDOW"
+QT_QPA_PLATFORM=xcb "$BUILD/bin/screen-grab" "$OUT" "$WINDOW"
 echo "Bild gespeichert: $OUT"

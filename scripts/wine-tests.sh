@@ -10,11 +10,13 @@
 # ORDNERPACK_WANTS_DISPLAY=1. Without Xvfb the window tests skip and give
 # the reason, which ORDNERPACK_TEST_NO_DISPLAY holds; the list of skipped
 # tests at the end names them with it.
-#   wine-tests.sh BUILD_DIR JOBS
+#   wine-tests.sh BUILD_DIR JOBS [CTEST_OPTION...]
+# CTEST_OPTION: what ctest takes besides, such as -R WindowEndToEnd.
 set -eu
 scripts=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 jobs=$2
+shift 2
 export WINEPREFIX="$build/wine"
 export WINEDEBUG=-all
 # No Mono and no Gecko: a fresh prefix would otherwise ask to install them.
@@ -71,6 +73,6 @@ fi
 DISPLAY="${ORDNERPACK_TEST_DISPLAY:-}" /usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
 cd "$build"
 status=0
-ctest --output-on-failure -j "$jobs" || status=$?
+ctest --output-on-failure -j "$jobs" "$@" || status=$?
 sh "$scripts/skipped-tests.sh" Testing/Temporary/LastTest.log
 exit $status

@@ -41,7 +41,7 @@ trap finish EXIT
 fail() {
   echo "FAILED: $*" >&2
   if [ -n "$grab" ] && [ -n "${window_xid:-}" ]; then
-    "$grab" "$PWD/window-e2e-failed.png" 0x"$(printf %x "$window_xid")" 2>/dev/null &&
+    QT_QPA_PLATFORM=xcb "$grab" "$PWD/window-e2e-failed.png" 0x"$(printf %x "$window_xid")" 2>/dev/null &&
       echo "The window as it was: $PWD/window-e2e-failed.png" >&2
   fi
   exit 1
@@ -199,7 +199,7 @@ form=$(look --wait 5 "$caption")
 
 # The picture of the window at rest.
 if [ -n "$grab" ]; then
-  "$grab" "$PWD/window-e2e.png" 0x"$(printf %x "$window_xid")" 2>/dev/null ||
+  QT_QPA_PLATFORM=xcb "$grab" "$PWD/window-e2e.png" 0x"$(printf %x "$window_xid")" 2>/dev/null ||
     fail "no picture of the window"
   echo "Picture of the window: $PWD/window-e2e.png"
 fi
