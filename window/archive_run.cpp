@@ -75,8 +75,7 @@ bool ArchiveRun::ConfirmStop() {
   if (current_ == nullptr || asking_to_stop_) return false;
   asking_to_stop_ = true;
   // The run waits while the question is open: this is one of its turns.
-  const bool stop =
-      CurrentDialogs().Question(&window_, QString::fromStdString(StopQuestionText()));
+  const bool stop = CurrentDialogs().Question(&window_, QString::fromStdString(StopQuestionText()));
   asking_to_stop_ = false;
   if (stop && current_ != nullptr) current_->RequestStop();
   return stop && current_ != nullptr;
@@ -95,8 +94,8 @@ QString ArchiveRun::PackStoppedDetail(const QString& sArchiv) {
 }
 
 QString ArchiveRun::UnpackStoppedDetail(const WindowProgress& run, const QString& sDestDir) {
-  return QString::fromStdString(ordnerpack::UnpackStoppedDetail(
-      run.FilesDone(), run.FilesTotal(), Shown(sDestDir).toStdString()));
+  return QString::fromStdString(ordnerpack::UnpackStoppedDetail(run.FilesDone(), run.FilesTotal(),
+                                                                Shown(sDestDir).toStdString()));
 }
 
 }  // namespace ordnerpack

@@ -41,13 +41,13 @@ inline std::string UnpackStoppedDetail(std::int32_t done, std::int32_t total,
     // TRANSLATORS: after "Das Entpacken wurde abgebrochen."; %1 is the destination folder.
     return Format(Tr("Es wurde keine Datei nach %1 geschrieben."), {shown_folder});
   }
-  return Format(TrN(
-                    // TRANSLATORS: after "Das Entpacken wurde abgebrochen."; %1 files of %2
-                    // were written into the folder %3.
-                    "%1 von %2 Dateien wurden nach %3 geschrieben.",
-                    "%1 von %2 Dateien wurden nach %3 geschrieben.",
-                    static_cast<unsigned long>(total)),
-                {std::to_string(done), std::to_string(total), shown_folder});
+  return Format(
+      TrN(
+          // TRANSLATORS: after "Das Entpacken wurde abgebrochen."; %1 files of %2
+          // were written into the folder %3.
+          "%1 von %2 Dateien wurden nach %3 geschrieben.",
+          "%1 von %2 Dateien wurden nach %3 geschrieben.", static_cast<unsigned long>(total)),
+      {std::to_string(done), std::to_string(total), shown_folder});
 }
 
 }  // namespace ordnerpack

@@ -8,13 +8,13 @@
 
 namespace ordnerpack {
 
-QString WithHttpScheme(QString sURL) {
+QString WithHttpScheme(const QString& sURL) {
   return QString::fromStdString(AddressWithHttpScheme(sURL.toStdString()));
 }
 
-void OpenLink(QString sURL) {
+void OpenLink(const QString& sURL) {
   SetWaitPointer();
-  CurrentDialogs().OpenUrl(QUrl(WithHttpScheme(std::move(sURL)), QUrl::StrictMode));
+  CurrentDialogs().OpenUrl(QUrl(WithHttpScheme(sURL), QUrl::StrictMode));
   SetDefaultPointer();
 }
 

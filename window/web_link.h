@@ -6,9 +6,9 @@
 namespace ordnerpack {
 
 // "http://" in front unless the address already starts with it (exactly).
-QString WithHttpScheme(QString sURL);
+QString WithHttpScheme(const QString& sURL);
 
 // Opens the address in the default browser, with the wait pointer meanwhile.
-void OpenLink(QString sURL);
+void OpenLink(const QString& sURL);
 
 }  // namespace ordnerpack

@@ -54,8 +54,10 @@ TEST_F(Form1CommandsTest, PacksAndUnpacksEndToEnd) {
   EXPECT_EQ(Utf8(dialogs_.save_requests[0].filter), "Archiv (*.dat)|*.dat");
   EXPECT_EQ(Utf8(dialogs_.save_requests[0].default_extension), "dat");
   // In the file system's order, the name in the archive's code page.
-  EXPECT_EQ(ReadFile(archive_),
-            ArchiveBytes({{"a.txt", "abc"}, {"Gr\xF6\xDF" "e \x80.txt", "de"}}));
+  EXPECT_EQ(ReadFile(archive_), ArchiveBytes({{"a.txt", "abc"},
+                                              {"Gr\xF6\xDF"
+                                               "e \x80.txt",
+                                               "de"}}));
   dialogs_.ExpectOnlyMessage(Wide("2 Dateien in Archivdatei " + archive_ + " gepackt!"),
                              MessageIcon::Information);
   EXPECT_FALSE(::IsWindowVisible(form_->picProgress.Handle()));
@@ -261,6 +263,47 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"EscapeUnpackYes", Command::kUnpack, Request::kEscape, true},
                       StopCase{"EscapeUnpackNo", Command::kUnpack, Request::kEscape, false}),
     [](const ::testing::TestParamInfo<StopCase>& param) { return param.param.title; });
+
+TEST_F(Form1CommandsTest, TheWindowHandlesItsMessagesWhileALargeFileIsPacked) {
+  // One file of two blocks of the engine's copy (32 MiB each): Esc, posted
+  // before the run, is handled between them, and the pack stops there.
+  WriteFile(source_ + "\\gross.bin", std::string((32 << 20) + (1 << 20), 'x'));
+  ChooseSource(source_);
+  dialogs_.question_answers.push_back(true);
+  dialogs_.on_file_dialog = [this] {
+    dialogs_.on_file_dialog = nullptr;
+    ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+  };
+  dialogs_.save_answers.push_back(Wide(archive_));
+  Click(form_->cmdMakeArchiv);
+  EXPECT_EQ(dialogs_.questions.size(), 1u);
+  dialogs_.ExpectOnlyMessage(Wide("Das Packen wurde abgebrochen. Die Archivdatei " + archive_ +
+                                  " wurde nicht geschrieben."),
+                             MessageIcon::Information);
+  EXPECT_EQ(form_->picProgress.Value(), 0);  // no file was finished
+  EXPECT_FALSE(Exists(archive_));
+  EXPECT_EQ(FolderNames(tmp_.path()), (Names{"quelle", "ziel"}));
+}
+
+TEST_F(Form1CommandsTest, ClicksDuringARunDoNothing) {
+  for (int i = 0; i < 20; ++i) WriteFile(source_ + "\\f" + std::to_string(i), "x");
+  ChooseSource(source_);
+  // Once the save dialog is answered, the run starts and the clicks arrive
+  // during it, in its first turn.
+  dialogs_.on_file_dialog = [this] {
+    dialogs_.on_file_dialog = nullptr;
+    for (HWND button : {form_->cmdOrdner, form_->cmdMakeArchiv, form_->cmdExtractArchiv}) {
+      ::PostMessageW(button, BM_CLICK, 0, 0);
+    }
+  };
+  dialogs_.save_answers.push_back(Wide(archive_));
+  Click(form_->cmdMakeArchiv);
+  EXPECT_EQ(dialogs_.save_requests.size(), 1u);
+  EXPECT_TRUE(dialogs_.open_requests.empty());
+  EXPECT_TRUE(dialogs_.folder_prompts.empty());
+  dialogs_.ExpectOnlyMessage(Wide("20 Dateien in Archivdatei " + archive_ + " gepackt!"),
+                             MessageIcon::Information);
+}
 
 TEST_F(Form1CommandsTest, ClosingOutsideARunClosesAtOnce) {
   ::SendMessageW(form_->Handle(), WM_CLOSE, 0, 0);

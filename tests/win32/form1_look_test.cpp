@@ -50,6 +50,8 @@ std::string ExpectedClass(ControlKind kind) {
 
 std::string ExpectedText(const ControlSpec& spec) {
   if (spec.text != nullptr) return Tr(spec.text);
+  // The picture button's name for screen readers, which it does not show.
+  if (std::string(spec.name) == "cmdOrdner") return Tr("Verzeichnis auswählen");
   if (std::string(spec.name) == "lblURL") return kWebAddress;
   if (std::string(spec.name) == "cmbPattern") return "*.*";
   return "";
@@ -135,10 +137,10 @@ TEST_P(Form1LookTest, FontsAndColoursAreTheTables) {
       ::SetTextColor(dc, RGB(1, 2, 3));
       ::SendMessageW(form.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                      reinterpret_cast<LPARAM>(control));
-      const COLORREF expected = spec.text_colour ? RGB(spec.text_colour->red,
-                                                       spec.text_colour->green,
-                                                       spec.text_colour->blue)
-                                                 : RGB(1, 2, 3);
+      const COLORREF expected =
+          spec.text_colour
+              ? RGB(spec.text_colour->red, spec.text_colour->green, spec.text_colour->blue)
+              : RGB(1, 2, 3);
       EXPECT_EQ(::GetTextColor(dc), expected);
       const auto style = static_cast<DWORD>(::GetWindowLongW(control, GWL_STYLE));
       EXPECT_EQ(style & SS_TYPEMASK, static_cast<DWORD>(spec.centred ? SS_CENTER : SS_LEFT));
@@ -172,6 +174,35 @@ TEST(Form1Table, APlaceChangedInTheTableMovesTheControl) {
     EXPECT_NE(Shown(PlaceOf(built_in, built_in.cmdExtractArchiv, false)),
               Shown(PlaceOf(moved, moved.cmdExtractArchiv, false)));
   }
+}
+
+// German, English where the user's language is not German, as the command
+// line decides: the catalog's language rules, then Windows' display language.
+TEST(Form1Language, EnglishWhereTheUserLanguageIsNotGerman) {
+  std::string reason;
+  if (!WindowsCanBeShown(&reason)) GTEST_SKIP() << reason;
+  struct Case {
+    const wchar_t* locale;
+    const char* caption;
+    const char* pack_button;
+    const char* folder_button;
+  };
+  const Case cases[] = {
+      {L"en_US.UTF-8", "Create your own file archives", "Create archive file", "Choose folder"},
+      {L"de_DE.UTF-8", "Eigene Datei-Archive erstellen", "Archivdatei erstellen",
+       "Verzeichnis auswählen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.locale));
+    ::SetEnvironmentVariableW(L"LC_ALL", c.locale);
+    UseUserLanguage();
+    Form1 form;
+    EXPECT_EQ(Utf8(TextOf(form.Handle())), c.caption);
+    EXPECT_EQ(Utf8(TextOf(form.cmdMakeArchiv)), c.pack_button);
+    EXPECT_EQ(Utf8(TextOf(form.cmdOrdner)), c.folder_button);
+  }
+  // German again, the texts' own language, for the tests that follow.
+  ::SetEnvironmentVariableW(L"LC_ALL", nullptr);
 }
 
 using Form1StartTest = testing::Form1Fixture;

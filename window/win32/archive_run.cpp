@@ -37,6 +37,10 @@ std::optional<std::int32_t> ArchiveRun::Run(const Operation& operation,
   } catch (const std::exception& e) {
     failure = e.what();
   }
+  // A box that had the focus hands it on before it goes.
+  if (::GetFocus() == box_.Handle()) {
+    ::SetFocus(::GetNextDlgTabItem(window_, box_.Handle(), FALSE));
+  }
   ::ShowWindow(box_.Handle(), SW_HIDE);
   current_ = nullptr;
   if (close_after_run_) {

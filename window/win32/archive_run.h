@@ -5,14 +5,13 @@
 // ended.
 #pragma once
 
-#include "platform/ui/win32/windows_api.h"
-
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "archive/progress.h"
+#include "platform/ui/win32/windows_api.h"
 
 namespace ordnerpack::win32 {
 

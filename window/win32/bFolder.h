@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/ui/win32/windows_api.h"
-
 #include <string>
+
+#include "platform/ui/win32/windows_api.h"
 
 namespace ordnerpack::win32 {
 

@@ -45,7 +45,7 @@ Form1::Form1(const Form1Table& table, int forced_dpi) : table_(table), forced_dp
 }
 
 Form1::~Form1() {
-  if (::IsWindow(window_)) ::DestroyWindow(window_);
+  if (::IsWindow(window_)) ::DestroyWindow(window_);  // and its tooltip, which it owns
   if (folder_icon_ != nullptr) ::DestroyIcon(folder_icon_);
   if (logo_ != nullptr) ::DeleteObject(logo_);
 }
@@ -153,7 +153,7 @@ void Form1::OnClose() {
 void Form1::OnCommand(WORD id, WORD code, HWND control) {
   if (id == IDOK) {  // Enter, from the dialog manager
     PressFocused();
-  } else if (id == IDCANCEL) {  // Esc
+  } else if (id == IDCANCEL) {          // Esc
     if (IsBusy()) run_->ConfirmStop();  // on Yes the window stays and says what was done
   } else if (control == txtOrdner && code == EN_CHANGE) {
     txtOrdner_Change();

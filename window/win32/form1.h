@@ -5,8 +5,6 @@
 // shared table of Form1's controls.
 #pragma once
 
-#include "platform/ui/win32/windows_api.h"
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,6 +13,7 @@
 
 #include "platform/ui/message_icon.h"
 #include "platform/ui/win32/common_dialog.h"
+#include "platform/ui/win32/windows_api.h"
 #include "window/form1_table.h"
 #include "window/win32/archive_run.h"
 #include "window/win32/progress_box.h"
@@ -85,6 +84,7 @@ class Form1 {
   void CreateWindowItself();
   void CreateControls();
   HWND CreateControl(const ControlSpec& spec, int id);
+  void NameTheFolderButton();
   void ApplyDpi(int dpi);
   void MakeFonts();
   void PlaceWindow();
@@ -117,6 +117,7 @@ class Form1 {
   using Font = std::unique_ptr<HFONT__, FontDeleter>;
   Font window_font_;
   std::array<Font, kForm1ControlCount> fonts_;
+  HWND tooltip_ = nullptr;
   HICON folder_icon_ = nullptr;
   HBITMAP logo_ = nullptr;
   HWND focus_before_deactivation_ = nullptr;

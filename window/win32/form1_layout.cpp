@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "ordnerpack/version.h"
 #include "platform/text/translate.h"
@@ -148,9 +149,9 @@ void Form1::CreateWindowItself() {
     type.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     type.lpszClassName = kWindowClass;
-    type.hIcon = static_cast<HICON>(
-        ::LoadImageW(program, MAKEINTRESOURCEW(ORDNERPACK_PROGRAM_ICON), IMAGE_ICON,
-                     ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
+    type.hIcon = static_cast<HICON>(::LoadImageW(program, MAKEINTRESOURCEW(ORDNERPACK_PROGRAM_ICON),
+                                                 IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                                 ::GetSystemMetrics(SM_CYICON), 0));
     type.hIconSm = static_cast<HICON>(
         ::LoadImageW(program, MAKEINTRESOURCEW(ORDNERPACK_PROGRAM_ICON), IMAGE_ICON,
                      ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
@@ -193,8 +194,10 @@ void Form1::CreateControls() {
   for (std::size_t at = 0; at < table_.controls.size(); ++at) {
     if (!made[at]) make(&table_.controls[at]);
   }
-  for (std::size_t at = 0; at < Label1.size(); ++at) Label1[at] = Control("Label1", static_cast<int>(at));
-  for (std::size_t at = 0; at < Label2.size(); ++at) Label2[at] = Control("Label2", static_cast<int>(at));
+  for (std::size_t at = 0; at < Label1.size(); ++at)
+    Label1[at] = Control("Label1", static_cast<int>(at));
+  for (std::size_t at = 0; at < Label2.size(); ++at)
+    Label2[at] = Control("Label2", static_cast<int>(at));
   for (std::size_t at = 0; at < lblCopyright.size(); ++at) {
     lblCopyright[at] = Control("lblCopyright", static_cast<int>(at));
   }
@@ -207,7 +210,26 @@ void Form1::CreateControls() {
   Image3 = Control("Image3");
   lblURL = Control("lblURL");
   ::SetWindowSubclass(lblURL, &LinkProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+  NameTheFolderButton();
   ::EnableWindow(cmdMakeArchiv, FALSE);
+}
+
+void Form1::NameTheFolderButton() {
+  // The button shows only its picture; its text is what a screen reader
+  // says, and its tooltip says the same.
+  // TRANSLATORS: tooltip and accessible name of the folder button.
+  const std::wstring name = ToWide(Tr("Verzeichnis auswählen"));
+  ::SetWindowTextW(cmdOrdner, name.c_str());
+  tooltip_ = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                               ::GetModuleHandleW(nullptr), nullptr);
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(cmdOrdner);
+  tool.lpszText = const_cast<wchar_t*>(name.c_str());
+  ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 HWND Form1::Control(std::string_view name, int index) const {
@@ -230,15 +252,20 @@ void Form1::ApplyDpi(int dpi) {
 }
 
 void Form1::MakeFonts() {
-  window_font_.reset(MakeFont(table_.window.font, dpi_));
+  // The new fonts are made and handed out before the old ones go, so that
+  // no control is ever left with a deleted font.
+  Font window_font(MakeFont(table_.window.font, dpi_));
+  std::array<Font, kForm1ControlCount> fonts;
   for (std::size_t at = 0; at < controls_.size(); ++at) {
     const ControlSpec& spec = table_.controls[at];
-    fonts_[at].reset(spec.font ? MakeFont(*spec.font, dpi_) : nullptr);
-    HFONT font = fonts_[at] ? fonts_[at].get() : window_font_.get();
+    if (spec.font) fonts[at].reset(MakeFont(*spec.font, dpi_));
+    HFONT font = fonts[at] ? fonts[at].get() : window_font.get();
     ::SendMessageW(controls_[at], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     // The percentage is measured and printed in the box's font.
     if (spec.kind == ControlKind::PictureBox) picProgress.SetFont(font);
   }
+  window_font_ = std::move(window_font);
+  fonts_ = std::move(fonts);
 }
 
 void Form1::LoadPictures() {
@@ -272,8 +299,8 @@ void Form1::PlaceControls() {
     const int width = Px(spec.width, dpi_);
     const int height = Px(spec.height, dpi_);
     if (spec.kind == ControlKind::ComboBox) {
-      ::SetWindowPos(controls_[at], nullptr, left, top, width,
-                     height + Px(kDroppedListTwips, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+      ::SetWindowPos(controls_[at], nullptr, left, top, width, height + Px(kDroppedListTwips, dpi_),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
       FitComboHeight(height);
     } else {
       ::SetWindowPos(controls_[at], nullptr, left, top, width, height,

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ordnerpack.exe: the window on Windows, in German, or in English where the
 // display language of Windows is not German.
-#include "platform/ui/win32/windows_api.h"
-
 #include <exception>
 
 #include "platform/text/translate.h"
 #include "platform/text/win32/utf16.h"
 #include "platform/ui/win32/message_loop.h"
 #include "platform/ui/win32/user_dialogs.h"
+#include "platform/ui/win32/windows_api.h"
 #include "window/win32/form1.h"
 
 int WINAPI wWinMain(HINSTANCE /*program*/, HINSTANCE /*unused*/, PWSTR /*arguments*/,

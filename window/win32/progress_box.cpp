@@ -128,7 +128,8 @@ void ProgressBox::FillBox(int x1, int y1, int x2, int y2, COLORREF colour) {
 
 SIZE ProgressBox::TextExtent(const std::wstring& text) {
   FitDrawing();
-  HGDIOBJ before = ::SelectObject(drawing_, font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ before =
+      ::SelectObject(drawing_, font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
   SIZE extent{};
   ::GetTextExtentPoint32W(drawing_, text.c_str(), static_cast<int>(text.size()), &extent);
   ::SelectObject(drawing_, before);
@@ -137,7 +138,8 @@ SIZE ProgressBox::TextExtent(const std::wstring& text) {
 
 void ProgressBox::PrintAt(float x, float y, const std::wstring& text, COLORREF colour) {
   FitDrawing();
-  HGDIOBJ before = ::SelectObject(drawing_, font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ before =
+      ::SelectObject(drawing_, font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetBkMode(drawing_, TRANSPARENT);
   ::SetTextColor(drawing_, colour);
   ::TextOutW(drawing_, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
@@ -178,9 +180,9 @@ void DrawProgress(ProgressBox& picBar, std::int32_t nValue, std::int32_t nMin, s
       const SIZE extent = picBar.TextExtent(sText);
       const float x = static_cast<float>(picBar.ScaleWidth() - extent.cx) / 2;
       const float y = static_cast<float>(picBar.ScaleHeight() - extent.cy) / 2;
-      picBar.PrintAt(x, y, sText,
-                     TextOverBar(static_cast<float>(nWidth), x) ? kTextOverBarNumber
-                                                                 : kTextBesideBarNumber);
+      picBar.PrintAt(
+          x, y, sText,
+          TextOverBar(static_cast<float>(nWidth), x) ? kTextOverBarNumber : kTextBesideBarNumber);
     }
   }
   picBar.Refresh();

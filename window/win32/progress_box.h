@@ -4,10 +4,10 @@
 // painted stays until it is painted over.
 #pragma once
 
-#include "platform/ui/win32/windows_api.h"
-
 #include <cstdint>
 #include <string>
+
+#include "platform/ui/win32/windows_api.h"
 
 namespace ordnerpack::win32 {
 

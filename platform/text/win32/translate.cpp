@@ -53,6 +53,8 @@ void UseUserLanguage() {
     languages.emplace_back(win32::kEmbeddedCatalogs[i].language);
   }
   const std::string chosen = ChooseCatalog(variables, german ? "de" : "en", languages);
+  // A language chosen before gives way, also to the German originals.
+  Chosen().reset();
   for (std::size_t i = 0; i < win32::kEmbeddedCatalogCount; ++i) {
     const win32::EmbeddedCatalog& embedded = win32::kEmbeddedCatalogs[i];
     if (chosen != embedded.language) continue;

@@ -3,9 +3,9 @@
 // its last file name from one use to the next.
 #pragma once
 
-#include "platform/ui/win32/windows_api.h"
-
 #include <string>
+
+#include "platform/ui/win32/windows_api.h"
 
 namespace ordnerpack::win32 {
 

@@ -15,8 +15,7 @@ UserDialogs* g_override = nullptr;
 // Room for a long path (\\?\ and up to 32767 characters) and its NUL.
 constexpr DWORD kPathRoom = 32768;
 
-std::optional<std::wstring> RunFileDialog(HWND owner, const FileDialogRequest& request,
-                                          bool save) {
+std::optional<std::wstring> RunFileDialog(HWND owner, const FileDialogRequest& request, bool save) {
   const std::wstring filter = SystemFilter(request.filter);
   std::vector<wchar_t> file(kPathRoom, L'\0');
   request.initial_file.copy(file.data(), kPathRoom - 1);
@@ -27,7 +26,8 @@ std::optional<std::wstring> RunFileDialog(HWND owner, const FileDialogRequest& r
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = kPathRoom;
-  dialog.lpstrInitialDir = request.initial_folder.empty() ? nullptr : request.initial_folder.c_str();
+  dialog.lpstrInitialDir =
+      request.initial_folder.empty() ? nullptr : request.initial_folder.c_str();
   dialog.lpstrDefExt =
       request.default_extension.empty() ? nullptr : request.default_extension.c_str();
   // Beyond the bare settings, on purpose: the save dialog asks before it

@@ -6,12 +6,11 @@
 // UTF-16, as Windows' wide calls take them.
 #pragma once
 
-#include "platform/ui/win32/windows_api.h"
-
 #include <optional>
 #include <string>
 
 #include "platform/ui/message_icon.h"
+#include "platform/ui/win32/windows_api.h"
 
 namespace ordnerpack::win32 {
 
@@ -29,8 +28,10 @@ class UserDialogs {
   virtual ~UserDialogs() = default;
   // The chosen full path, or nullopt on Cancel. The save dialog asks before
   // it replaces an existing file; the open dialog takes only one that exists.
-  virtual std::optional<std::wstring> SaveFileName(HWND owner, const FileDialogRequest& request) = 0;
-  virtual std::optional<std::wstring> OpenFileName(HWND owner, const FileDialogRequest& request) = 0;
+  virtual std::optional<std::wstring> SaveFileName(HWND owner,
+                                                   const FileDialogRequest& request) = 0;
+  virtual std::optional<std::wstring> OpenFileName(HWND owner,
+                                                   const FileDialogRequest& request) = 0;
   // A file-system folder as the shell gives it (a drive root keeps its "\"),
   // or "" on Cancel; the browser starts in `start_folder` when it is given.
   virtual std::wstring ExistingFolder(HWND owner, const std::wstring& prompt,
