@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // form1-geometry: prints where the Qt window puts each of Form1's controls,
 // one tab-separated line per control: NAME LEFT TOP WIDTH HEIGHT, in pixels
-// of the window's client area (picProgress too, though it sits in Frame1).
+// of the window's client area (picProgress too, though it sits in Frame1);
+// first the same line for the client area itself, named Form1.
 // Used to hold the Windows program's window to the same places.
 #include <QApplication>
 #include <QComboBox>
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
       {"lblURL", form.lblURL},
       {"lblCopyright(1)", form.lblCopyright[1]},
   };
+  std::printf("Form1\t0\t0\t%d\t%d\n", form.width(), form.height());
   for (const auto& [name, control] : controls) {
     const QPoint place = control->mapTo(&form, QPoint(0, 0));
     std::printf("%s\t%d\t%d\t%d\t%d\n", name, place.x(), place.y(), control->width(),

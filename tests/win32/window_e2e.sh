@@ -210,10 +210,15 @@ misplaced=""
 if [ -n "$geometry" ]; then
   [ -x "$geometry" ] || fail "the Qt window's tool $geometry is not built"
   qt=$(XDG_CONFIG_HOME=$work/qt-settings QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$geometry" 2>/dev/null)
-  [ "$(wc -l <<<"$qt")" -eq 16 ] || fail "form1-geometry printed: $qt"
+  [ "$(wc -l <<<"$qt")" -eq 17 ] || fail "form1-geometry printed: $qt"
   while IFS=$'\t' read -r name left top width height; do
-    id=$(id_of "$name")
-    win=$(awk -F'\t' -v id="$id" '$1 == "control" && $4 == id { print $8, $9, $10, $11; exit }' <<<"$form")
+    if [ "$name" = Form1 ]; then
+      # The client area, which is also what the picture shows.
+      win=$(awk -F'\t' '$1 == "window" { print 0, 0, $5, $6; exit }' <<<"$form")
+    else
+      id=$(id_of "$name")
+      win=$(awk -F'\t' -v id="$id" '$1 == "control" && $4 == id { print $8, $9, $10, $11; exit }' <<<"$form")
+    fi
     [ -n "$win" ] || fail "$name (id $id) is not among the window's controls"
     read -r wl wt ww wh <<<"$win"
     for pair in "left $left $wl" "top $top $wt" "width $width $ww" "height $height $wh"; do
@@ -222,7 +227,7 @@ if [ -n "$geometry" ]; then
         misplaced+="$name: $what $got px on Windows, $want px in the Qt window"$'\n'
     done
   done <<<"$qt"
-  [ -n "$misplaced" ] || echo "All 16 controls within 1 px of the Qt window's places."
+  [ -n "$misplaced" ] || echo "The client area and all 16 controls within 1 px of the Qt window's."
 else
   echo "The Qt window's places are not at hand (no form1-geometry): not compared."
 fi
