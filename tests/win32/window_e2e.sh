@@ -178,6 +178,13 @@ done
 
 form=$(look --wait 30 "$caption")
 [ -n "$form" ] || fail "window_probe does not find the window »$caption«"
+# Wine draws the window as a window of the screen: no virtual desktop
+# around it, no installer asking for Mono or Gecko beside it.
+sleep 1
+for other in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
+  [ "$other" = "$window_xid" ] && continue
+  fail "a window besides the program's: »$(xdotool getwindowname "$other" 2>/dev/null)«"
+done
 # Ids: 100 and up in the order of the window's table of controls.
 id_of() {
   local names=(Label1\(0\) Label1\(1\) Label1\(2\) Label2\(0\) txtOrdner cmdOrdner Label2\(1\)
