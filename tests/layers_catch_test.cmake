@@ -113,6 +113,9 @@ plant(cli/a.cpp [[  return ::stat(path.c_str(), &st) == 0;]] "cli/ uses a POSIX 
 plant(cli/a.cpp [[#include <windows.h>]] "cli/ uses a Windows header")
 plant(archive/a.cpp [[#include <io.h>]] "archive/ uses a Windows header")
 plant(window/a.cpp [[#include <shellapi.h>]] "window/ uses a Windows header")
+plant(window/form1_table.h [[#include <QString>]] "window/ uses Qt in the table of controls")
+plant(window/form1_table.cpp [[#include <stdint.h>]]
+      "window/ uses a system header in the table of controls")
 plant(platform/files/a.cpp [[#include <windows.h>]] "platform/files/ uses a Windows header")
 
 plant(archive/unpack.cpp [[  std::thread writer([&] { Write(); });]]
@@ -168,6 +171,8 @@ plant(cli/a.cpp [[  std::fprintf(stderr, "%s\n", ordnerpack::Tr(text));]] "")
 plant(platform/concurrency/workers.cpp [[    thread = std::thread(std::move(body));]] "")
 plant(platform/concurrency/posix/file_looks.cpp [[#include <sys/stat.h>]] "")
 plant(window/a.cpp [[  std::this_thread::sleep_for(kPause);]] "")
+plant(window/form1_table.cpp [[#include <optional>]] "")
+plant(window/form1_layout.cpp [[#include <QString>]] "")
 
 if(failures)
   list(JOIN failures "\n" text)

@@ -28,14 +28,16 @@
 
 namespace ordnerpack {
 
-Form1::Form1(QWidget* parent) : QWidget(parent) {
+Form1::Form1(QWidget* parent) : Form1(BuiltInForm1Table(), parent) {}
+
+Form1::Form1(const Form1Table& table, QWidget* parent) : QWidget(parent), table_(table) {
   SetUpWindow();
   CreateControls();
-  PlaceControls();
+  ApplyTable();
   ConnectControls();
   run_ = std::make_unique<ArchiveRun>(*this, *picProgress);
   Form_Load();
-  txtOrdner->setFocus();
+  Control(*TabOrder(table_).front())->setFocus();
 }
 
 Form1::~Form1() = default;
@@ -45,12 +47,10 @@ WindowProgress* Form1::CurrentRun() const { return run_->Current(); }
 bool Form1::IsBusy() const { return run_->Busy(); }
 
 void Form1::ConnectControls() {
-  setTabOrder(txtOrdner, cmdOrdner);
-  setTabOrder(cmdOrdner, cmbPattern);
-  setTabOrder(cmbPattern, cmdMakeArchiv);
-  setTabOrder(cmdMakeArchiv, cmdExtractArchiv);
-  setTabOrder(cmdExtractArchiv, picProgress);
-  setTabOrder(picProgress, lblURL);
+  const auto order = TabOrder(table_);
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    setTabOrder(Control(*order[i - 1]), Control(*order[i]));
+  }
   // Screen readers name the two fields by the labels beside them.
   Label2[0]->setBuddy(txtOrdner);
   Label2[1]->setBuddy(cmbPattern);

@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "archive/progress.h"
 #include "platform/ui/common_dialog.h"
 #include "platform/ui/message_icon.h"
+#include "window/form1_table.h"
 #include "window/remembered_choices.h"
 
 class QComboBox;
@@ -31,6 +33,8 @@ class Form1 : public QWidget {
   Q_OBJECT
  public:
   explicit Form1(QWidget* parent = nullptr);
+  // The window built from `table` instead of the designed one.
+  explicit Form1(const Form1Table& table, QWidget* parent = nullptr);
   ~Form1() override;
 
   // The controls, by the names the event handlers use.
@@ -47,6 +51,12 @@ class Form1 : public QWidget {
   std::array<QLabel*, 2> lblCopyright{};
   ClickableLabel* lblURL = nullptr;
   CommonDialog CommonDialog1{this};
+
+  // The control that a row of the table names, or nullptr.
+  QWidget* Control(std::string_view name, int index = -1) const;
+  QWidget* Control(const ControlSpec& control) const {
+    return Control(control.name, control.index);
+  }
 
   // Starts as the command line asks (empty arguments are passed over): with
   // no path the window waits; with one it opens that path (OpenPath); more
@@ -84,10 +94,10 @@ class Form1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The window's look and its controls' places (form1_layout.cpp).
+  // The window's look and its controls' places, from table_ (form1_layout.cpp).
   void SetUpWindow();
   void CreateControls();
-  void PlaceControls();
+  void ApplyTable();
   void ConnectControls();
   void Form_Load();
   void txtOrdner_Change();
@@ -105,6 +115,7 @@ class Form1 : public QWidget {
   // The mask list: "*.*", then the remembered masks.
   void FillMaskList();
 
+  const Form1Table table_;
   RememberedChoices choices_;
   std::unique_ptr<ArchiveRun> run_;
 };

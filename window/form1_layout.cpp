@@ -13,6 +13,7 @@
 #include "window/accessibility.h"
 #include "window/clickable_label.h"
 #include "window/form1.h"
+#include "window/form1_table.h"
 #include "window/progress_box.h"
 #include "window/status_frame.h"
 
@@ -23,25 +24,43 @@ static void RegisterPictures() { Q_INIT_RESOURCE(resources); }
 namespace ordnerpack {
 namespace {
 
-// The layout is given in twips; at 96 dpi a logical pixel is 15 twips.
-int Px(int twips) { return (twips + 7) / 15; }
+// The table's twips at 96 dpi, the logical pixels Qt scales for the screen.
+constexpr int kLogicalDpi = 96;
+int Px(int twips) { return TwipsToPixels(twips, kLogicalDpi); }
 
-QFont WindowFont(qreal points, bool bold = false, bool underline = false) {
+QFont WindowFont(const FontSpec& spec) {
   QFont font;
-  // Tahoma where the system has it, else the nearest sans of similar width.
-  font.setFamilies(
-      {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  // The designed face where the system has it, else the nearest sans of
+  // similar width.
+  font.setFamilies({QString::fromUtf8(spec.family), QStringLiteral("Liberation Sans"),
+                    QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  font.setUnderline(underline);
+  font.setPointSizeF(spec.points);
+  font.setBold(spec.bold);
+  font.setUnderline(spec.underline);
   return font;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& text) {
-  auto* label = new QLabel(text, parent);
+QLabel* MakeLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);  // "&" is shown as itself
   return label;
+}
+
+void SetText(QWidget* control, ControlKind kind, const QString& text) {
+  switch (kind) {
+    case ControlKind::Label:
+      static_cast<QLabel*>(control)->setText(text);
+      break;
+    case ControlKind::CommandButton:
+      static_cast<QPushButton*>(control)->setText(text);
+      break;
+    case ControlKind::Frame:
+      static_cast<StatusFrame*>(control)->setTitle(text);
+      break;
+    default:
+      break;  // the others show no text of the table's
+  }
 }
 
 void SetTextColor(QWidget* widget, QColor color) {
@@ -63,32 +82,22 @@ void Form1::SetUpWindow() {
   // The designed light look, whatever the desktop's theme: its colours are
   // chosen for a light face and lose their contrast on a dark one.
   setPalette(LightPalette());
-  // TRANSLATORS: the window's caption, repeated as its heading.
-  setWindowTitle(QTr("Eigene Datei-Archive erstellen"));
+  const WindowSpec& window = table_.window;
+  setWindowTitle(QTr(window.caption));
   setWindowIcon(QIcon(QStringLiteral(":/ordnerpack.png")));
-  setFont(WindowFont(8.25));
-  move(Px(2325), Px(1140));
-  resize(Px(6840), Px(5055));
+  setFont(WindowFont(window.font));
+  move(Px(window.left), Px(window.top));
+  resize(Px(window.width), Px(window.height));
   // The controls keep their places; a smaller window would hide some.
-  setMinimumSize(Px(6840), Px(5055));
+  setMinimumSize(Px(window.width), Px(window.height));
 }
 
+// The controls with what the table leaves to the toolkit: pictures,
+// tooltips, names for screen readers, the start state. Texts, fonts, colours
+// and places follow in ApplyTable.
 void Form1::CreateControls() {
-  Label1[0] = MakeLabel(
-      // TRANSLATORS: the heading with the maker's name and tagline.
-      this, QTr("Ordnerpack – Packen & Entpacken leicht gemacht"));
-  Label1[0]->setFont(WindowFont(11.25, true));
-  Label1[1] = MakeLabel(
-      // TRANSLATORS: the subtitle under the heading.
-      this, QTr("Freie Werkzeuge für eigene Datei-Archive"));
-  Label1[1]->setFont(WindowFont(9, true));
-  Label1[2] = MakeLabel(this, QTr("Eigene Datei-Archive erstellen"));
-  Label1[2]->setFont(WindowFont(9, true, true));
-  SetTextColor(Label1[2], QColor(0x00, 0x80, 0x80));
-  for (auto* label : Label1) label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-
-  // TRANSLATORS: the label above the folder field.
-  Label2[0] = MakeLabel(this, QTr("Wählen Sie hier ein Verzeichnis aus:"));
+  for (auto*& label : Label1) label = MakeLabel(this);
+  Label2[0] = MakeLabel(this);
   txtOrdner = new QLineEdit(this);
   txtOrdner->setReadOnly(true);
   cmdOrdner = new QPushButton(this);
@@ -98,61 +107,80 @@ void Form1::CreateControls() {
   cmdOrdner->setToolTip(QTr("Verzeichnis auswählen"));
   cmdOrdner->setAccessibleName(QTr("Verzeichnis auswählen"));
 
-  // TRANSLATORS: the label above the file mask field ("*.*").
-  Label2[1] = MakeLabel(this, QTr("Datei-Maske:"));
+  Label2[1] = MakeLabel(this);
   cmbPattern = new QComboBox(this);
   cmbPattern->setEditable(true);
   cmbPattern->setInsertPolicy(QComboBox::NoInsert);
-  // TRANSLATORS: button that packs the folder into an archive file.
-  cmdMakeArchiv = new QPushButton(QTr("Archivdatei erstellen"), this);
+  cmdMakeArchiv = new QPushButton(this);
   cmdMakeArchiv->setEnabled(false);
-  // TRANSLATORS: button that unpacks an archive file.
-  cmdExtractArchiv = new QPushButton(QTr("Archiv entpacken"), this);
+  cmdExtractArchiv = new QPushButton(this);
 
-  // TRANSLATORS: caption of the frame around the progress bar.
-  Frame1 = new StatusFrame(QTr("Status"), this);
+  Frame1 = new StatusFrame(this);
   picProgress = new ProgressBox(Frame1);
   picProgress->hide();
 
   Image3 = new ClickableLabel(this);
   Image3->setPixmap(QPixmap(QStringLiteral(":/logo.gif")));
-  Image3->setCursor(Qt::PointingHandCursor);
   // Beyond the bare logo: its tooltip shows the web address a click opens,
   // as the link label beside it does in its text.
   Image3->setToolTip(QString::fromUtf8(kWebAddress));
   // TRANSLATORS: the logo's name for screen readers.
   Image3->setAccessibleName(QTr("Logo von Ordnerpack"));
-  // TRANSLATORS: the copyright line at the foot of the window.
-  lblCopyright[0] = MakeLabel(this, QTr("© 2026 Ordnerpack-Projekt & Mitwirkende"));
+  lblCopyright[0] = MakeLabel(this);
   lblURL = new ClickableLabel(QString::fromUtf8(kWebAddress), this);
   lblURL->setTextFormat(Qt::PlainText);
-  lblURL->setFont(WindowFont(8.25, true, true));
-  SetTextColor(lblURL, QColor(0x00, 0x00, 0x80));
-  lblURL->setCursor(Qt::PointingHandCursor);
-  lblURL->setFocusPolicy(Qt::TabFocus);  // reached with Tab, opened with Enter or Space
-  // TRANSLATORS: the tagline beside the web address.
-  lblCopyright[1] = MakeLabel(this, QTr("Freie Software"));
+  lblCopyright[1] = MakeLabel(this);
 }
 
-void Form1::PlaceControls() {
-  // Left, top, width and height in twips; picProgress inside Frame1, every
-  // other control in the client area.
-  struct Placement {
+QWidget* Form1::Control(std::string_view name, int index) const {
+  struct Named {
+    const char* name;
+    int index;
     QWidget* control;
-    int left, top, width, height;
   };
-  const Placement layout[] = {
-      {Label1[0], 105, 210, 6525, 330},       {Label1[1], 105, 630, 6630, 225},
-      {Label1[2], 105, 945, 6630, 225},       {Label2[0], 210, 1365, 6420, 225},
-      {txtOrdner, 210, 1680, 6105, 285},      {cmdOrdner, 6405, 1650, 330, 330},
-      {Label2[1], 210, 2145, 1170, 225},      {cmbPattern, 210, 2415, 1170, 315},
-      {cmdMakeArchiv, 1680, 2415, 2220, 330}, {cmdExtractArchiv, 4095, 2415, 2220, 330},
-      {Frame1, 1680, 3045, 4635, 960},        {picProgress, 210, 420, 4215, 330},
-      {Image3, 210, 4410, 1320, 465},         {lblCopyright[0], 1680, 4410, 4005, 225},
-      {lblURL, 1680, 4665, 1590, 225},        {lblCopyright[1], 3360, 4665, 2325, 225},
+  const Named controls[] = {
+      {"Label1", 0, Label1[0]},
+      {"Label1", 1, Label1[1]},
+      {"Label1", 2, Label1[2]},
+      {"Label2", 0, Label2[0]},
+      {"txtOrdner", -1, txtOrdner},
+      {"cmdOrdner", -1, cmdOrdner},
+      {"Label2", 1, Label2[1]},
+      {"cmbPattern", -1, cmbPattern},
+      {"cmdMakeArchiv", -1, cmdMakeArchiv},
+      {"cmdExtractArchiv", -1, cmdExtractArchiv},
+      {"Frame1", -1, Frame1},
+      {"picProgress", -1, picProgress},
+      {"Image3", -1, Image3},
+      {"lblCopyright", 0, lblCopyright[0]},
+      {"lblURL", -1, lblURL},
+      {"lblCopyright", 1, lblCopyright[1]},
   };
-  for (const auto& p : layout) {
-    p.control->setGeometry(Px(p.left), Px(p.top), Px(p.width), Px(p.height));
+  for (const auto& named : controls) {
+    if (named.name == name && named.index == index) return named.control;
+  }
+  return nullptr;
+}
+
+void Form1::ApplyTable() {
+  for (const ControlSpec& spec : table_.controls) {
+    QWidget* control = Control(spec);
+    if (spec.text != nullptr) SetText(control, spec.kind, QTr(spec.text));
+    if (spec.font) control->setFont(WindowFont(*spec.font));
+    if (spec.text_colour) {
+      const Rgb& c = *spec.text_colour;
+      SetTextColor(control, QColor(c.red, c.green, c.blue));
+    }
+    if (spec.kind == ControlKind::Label) {
+      if (spec.centred)
+        static_cast<QLabel*>(control)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+      // A label in the keyboard order is reached with Tab, opened with Enter
+      // or Space.
+      if (spec.tab_index >= 0) control->setFocusPolicy(Qt::TabFocus);
+    }
+    if (spec.hand_cursor) control->setCursor(Qt::PointingHandCursor);
+    // picProgress is a child of Frame1, every other control of the window.
+    control->setGeometry(Px(spec.left), Px(spec.top), Px(spec.width), Px(spec.height));
   }
 }
 

@@ -9,9 +9,10 @@
 // catalog ids, marked with TrNoop; each window translates them where it
 // shows them (QTr, Tr).
 //
-// A window takes the table it is built from as a constructor argument that
-// defaults to BuiltInForm1Table(); a test copies the built-in table, changes
-// a place (FindControl on the copy) and builds a window from the copy.
+// A window is built from BuiltInForm1Table() unless its constructor is given
+// another table, which it copies and reads once, while it builds itself. A
+// test copies the built-in table, changes a place (FindControl on the copy)
+// and builds a window from the copy; the built-in table never changes.
 #pragma once
 
 #include <array>

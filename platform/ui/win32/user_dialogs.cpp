@@ -120,7 +120,7 @@ bool SystemDialogs::Question(HWND owner, const std::wstring& text) {
 
 void SystemDialogs::OpenUrl(HWND owner, const std::wstring& address) {
   // The shell's answer is not looked at: a link that cannot open says nothing.
-  ::ShellExecuteW(owner, L"open", address.c_str(), L"", L"", SW_SHOWMAXIMIZED);
+  ::ShellExecuteW(owner, L"Open", address.c_str(), L"", L"", SW_SHOWMAXIMIZED);
 }
 
 UserDialogs& CurrentDialogs() {

@@ -40,7 +40,7 @@ class UserDialogs {
   virtual void Message(HWND owner, const std::wstring& text, MessageIcon icon) = 0;
   // Modal, with the buttons Yes and No (the default); true for Yes.
   virtual bool Question(HWND owner, const std::wstring& text) = 0;
-  // The shell's verb "open" on `address`, its window maximized.
+  // The shell's verb "Open" on `address`, its window maximized.
   virtual void OpenUrl(HWND owner, const std::wstring& address) = 0;
 };
 
