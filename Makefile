@@ -75,10 +75,11 @@ windows: windows-configure
 	@echo "$(WINDOWS_DIR)/bin/ordnerpack-cli.exe"
 	@echo "$(WINDOWS_DIR)/ordnerpack-cli-$$(sed -n 's/^project(Ordnerpack VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip"
 
-# The Windows tests under Wine, without a screen, with one wineserver for
-# the run; the Linux program beside them for the cross-system check.
+# The Windows tests under Wine, with one wineserver and one virtual screen
+# (Xvfb) for the run; beside them the Linux program for the cross-system
+# check and the Qt window's places for the window's end-to-end run.
 test-windows: configure windows-configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ordnerpack-cli
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ordnerpack-cli form1-geometry screen-grab
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
 	@sh scripts/wine-tests.sh $(WINDOWS_DIR) $(JOBS)
 
@@ -98,10 +99,14 @@ bench: build
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@JOBS=$(JOBS) bash bench/run.sh $(BUILD_DIR)
 
-# The window's picture; SCREENSHOT_LOCALE=en_US.UTF-8 takes it in English.
-screenshot: build
+# The window's pictures: the Qt window's (docs/screenshot.png) and the
+# Windows program's under Wine (docs/screenshot-windows.png);
+# SCREENSHOT_LOCALE=en_US.UTF-8 takes them in English (-en.png).
+screenshot: build windows-configure
 	@sh scripts/install-deps.sh screenshot
-	@SCREENSHOT_LOCALE="$(SCREENSHOT_LOCALE)" bash scripts/screenshot.sh
+	@SCREENSHOT_LOCALE="$(SCREENSHOT_LOCALE)" bash scripts/screenshot.sh $(BUILD_DIR)
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target ordnerpack
+	@SCREENSHOT_LOCALE="$(SCREENSHOT_LOCALE)" bash scripts/screenshot-windows.sh $(WINDOWS_DIR) $(BUILD_DIR)
 
 format:
 	@sh scripts/install-deps.sh lint

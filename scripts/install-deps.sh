@@ -38,10 +38,13 @@ for group in "$@"; do
     test) PACKAGES="$PACKAGES xvfb x11-utils weston qt6-wayland" ;;
     screenshot) PACKAGES="$PACKAGES xvfb x11-utils" ;;
     lint) PACKAGES="$PACKAGES clang-format clang-tidy" ;;
-    # The Windows program: MinGW-w64 with POSIX threads, Wine to run it and
-    # its tests (wine64 is Debian's 64-bit Wine; wine gives its loader), the
-    # GoogleTest sources to build the tests for Windows, zip for the zip.
-    windows) PACKAGES="$PACKAGES g++-mingw-w64-x86-64-posix wine wine64 googletest zip" ;;
+    # The Windows programs: MinGW-w64 with POSIX threads, Wine to run them and
+    # their tests (wine64 is Debian's 64-bit Wine; wine gives its loader), the
+    # GoogleTest sources to build the tests for Windows, zip for the zip. Wine
+    # draws the window on a virtual X screen (Xvfb); xdotool types and clicks
+    # into it, xwininfo (x11-utils) finds it.
+    windows) PACKAGES="$PACKAGES g++-mingw-w64-x86-64-posix wine wine64 googletest zip \
+      xvfb x11-utils xdotool" ;;
     deb) PACKAGES="$PACKAGES dpkg-dev debhelper lintian"; BUILD_DEPS=yes ;;
     *)
       echo "Unbekannte Gruppe »$group« (test, fuzz, bench, screenshot, lint, deb, windows)." >&2
