@@ -105,7 +105,7 @@ class ComingFiles {
   // A slot belongs to the reader that claimed its file until the reader
   // stores `done`, then to the packer until it stores a later taken_
   // (monitor.h rule 2).
-  struct Slot {
+  struct alignas(64) Slot {
     // index + 1 once looked at: the reader stores it (release) in Publish
     // of `looked_at`, on which the packer waits for this slot alone.
     std::atomic<std::size_t> done{0};
@@ -154,15 +154,19 @@ class ComingFiles {
   // somebody waits for that very change.
   Monitor room_;
   // Atomics (monitor.h rule 1), each written in Publish or Change of the
-  // monitor its waiters wait on:
-  std::atomic<std::size_t> taken_{0};       // the file the packer is on; the packer
-  std::atomic<std::size_t> passing_to_{0};  // files below are passed over unread; the packer
-  std::atomic<bool> stop_{false};           // the destructor
-  std::atomic<std::size_t> next_{0};        // the next file to claim; the readers
-  std::atomic<std::size_t> held_{0};     // content bytes booked; readers add, the packer gives back
+  // monitor its waiters wait on. Those the packer writes with every file and
+  // those the readers write with every file sit on cache lines of their own,
+  // so that neither side's writes evict the other's (as do the slots):
+  alignas(64) std::atomic<std::size_t> taken_{0};  // the file the packer is on; the packer
+  std::atomic<std::size_t> passing_to_{0};         // files below are passed over unread; the packer
+  std::atomic<bool> stop_{false};                  // the destructor
+  alignas(64) std::atomic<std::size_t> next_{0};   // the next file to claim; the readers
+  alignas(64) std::atomic<std::size_t> held_{
+      0};                                // content bytes booked; readers add, the packer gives back
   std::atomic<std::int64_t> hinted_{0};  // hinted bytes booked; the same
-  std::atomic<std::size_t> cached_run_{0};  // hints in a row that found the file cached; readers
-  std::atomic<std::size_t> short_{0};       // files waiting for room to book; readers
+  alignas(64) std::atomic<std::size_t> cached_run_{
+      0};                              // hints in a row that found the file cached; readers
+  std::atomic<std::size_t> short_{0};  // files waiting for room to book; readers
   // Guarded by room_: the files waiting for room, nearest first; readers.
   std::set<std::size_t> short_of_room_;
 
