@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -31,6 +32,10 @@ inline bool WindowsCanBeShown(std::string* reason) {
   *reason =
       "Wine has no X display here (DISPLAY is not set; make test-windows passes "
       "ORDNERPACK_TEST_DISPLAY on as DISPLAY)";
+  // The test run's own reason, where it could not start a screen.
+  if (const char* why = std::getenv("ORDNERPACK_TEST_NO_DISPLAY"); why != nullptr && *why != '\0') {
+    *reason += std::string(": ") + why;
+  }
   return false;
 }
 
