@@ -7,22 +7,12 @@
 
 namespace ordnerpack {
 
-void WindowProgress::FileDone(std::int32_t done, std::int32_t total) {
-  done_ = done;
-  total_ = total;
+void WindowProgress::ShowPosition(std::int32_t done, std::int32_t total) {
   bar_.ShowPosition(done, 1, total);
 }
 
-void WindowProgress::Yield() {
-  // The engine offers a turn after every file. A turn costs more than packing
-  // a small file, and the screen cannot show more than a new picture every
-  // few milliseconds, so the window takes at most one turn per interval.
-  const auto now = std::chrono::steady_clock::now();
-  if (now - last_pump_ < kPumpInterval) return;
-  last_pump_ = now;
-  PumpEvents();
-}
+void WindowProgress::TakeTurn() { PumpEvents(); }
 
-bool WindowProgress::StopRequested() { return stop_requested_ || StopSignalReceived() != 0; }
+bool WindowProgress::StopFromOutside() { return StopSignalReceived() != 0; }
 
 }  // namespace ordnerpack
