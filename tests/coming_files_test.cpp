@@ -194,10 +194,12 @@ TEST_F(ComingFilesTest, HintsStayWithinTheByteWindow) {
   }
 }
 
+// One reader: with two, the reader of file 2 may book the window before the
+// reader of file 1 has looked at its file, and file 1 then rightly waits.
 TEST_F(ComingFilesTest, AFileLargerThanTheByteWindowIsWarmedWhenNothingElseIsBooked) {
   MakeFiles(3, 2 << 20);
   OpenWatch watch(folder_);
-  ComingFiles ahead(dir_, names_.size(), NameAt(), Hints(10, 1LL << 20, 2, kAtOnce));
+  ComingFiles ahead(dir_, names_.size(), NameAt(), Hints(10, 1LL << 20, 1, kAtOnce));
   ASSERT_TRUE(watch.WaitFor(names_[1]));
   watch.Drain();
   EXPECT_EQ(HighestOpened(watch), 1);
