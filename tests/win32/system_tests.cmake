@@ -35,6 +35,7 @@ endif()
 # it; without one it is skipped.
 add_executable(form1_tests win32/form1_look_test.cpp win32/form1_commands_test.cpp
                            win32/form1_progress_test.cpp win32/form1_dialogs_test.cpp
+                           win32/form1_open_test.cpp
                            ${ORDNERPACK_WINDOW_RC})
 target_link_libraries(form1_tests PRIVATE ordnerpack_testing ordnerpack_window_win32
                                           GTest::gtest_main)

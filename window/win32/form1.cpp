@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/win32/form1.h"
 
+#include <string>
+#include <vector>
+
 #include "archive/messages.h"
 #include "archive/pack.h"
 #include "archive/unpack.h"
+#include "platform/files/win32/long_path.h"
 #include "platform/text/translate.h"
 #include "platform/text/win32/utf16.h"
 #include "platform/ui/win32/message_loop.h"
 #include "platform/ui/win32/user_dialogs.h"
 #include "window/web_address.h"
 #include "window/win32/bFolder.h"
+#include "window/win32/shown_path.h"
 #include "window/win32/window_progress.h"
 
 namespace ordnerpack::win32 {
@@ -22,6 +27,18 @@ std::wstring FolderOf(const std::wstring& path) {
   if (last == std::wstring::npos) return std::wstring();
   if (last == 2 && path.size() > 1 && path[1] == L':') return path.substr(0, 3);
   return path.substr(0, last);
+}
+
+// Posted after a drop: the dropped path is opened once the drop is over.
+constexpr UINT kOpenDropped = WM_APP + 1;
+
+// `path` made full against the current folder, as the system does it.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  full.resize(::GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
+  return full;
 }
 
 }  // namespace
@@ -40,6 +57,8 @@ Form1::Form1(const Form1Table& table, int forced_dpi) : table_(table), forced_dp
   ApplyDpi(forced_dpi_ != 0 ? forced_dpi_ : static_cast<int>(::GetDpiForWindow(window_)));
   PlaceWindow();
   CommonDialog1.SetOwner(window_);
+  // A folder or an archive may be dropped on the window, from Explorer.
+  ::DragAcceptFiles(window_, TRUE);
   run_ = std::make_unique<ArchiveRun>(window_, picProgress);
   Form_Load();
 }
@@ -99,7 +118,10 @@ void Form1::cmdExtractArchiv_Click() {
   // bar, then the mask, which stays as it is.
   CommonDialog1.Filter = ToWide(Tr("Archiv-Datei (*.dat)|*.dat"));
   if (!CommonDialog1.ShowOpen()) return;
-  const std::wstring sArchiv = CommonDialog1.FileName;
+  UnpackArchive(CommonDialog1.FileName);
+}
+
+void Form1::UnpackArchive(const std::wstring& sArchiv) {
   // The browser starts beside the archive.
   const std::wstring sDestDir =
       // TRANSLATORS: prompt of the folder chooser for the unpack destination.
@@ -110,6 +132,61 @@ void Form1::cmdExtractArchiv_Click() {
       [&](const WindowProgress& run) { return ArchiveRun::UnpackStoppedDetail(run, sDestDir); });
   if (!count) return;
   ShowMessage(ToWide(UnpackedText(*count, ToUtf8(sDestDir))), MessageIcon::Information);
+}
+
+void Form1::OpenArguments(const std::vector<std::wstring>& arguments) {
+  // An empty argument (an unset variable in a shortcut) names nothing; it is
+  // never taken for the current folder.
+  std::vector<std::wstring> paths;
+  for (const auto& argument : arguments) {
+    if (!argument.empty()) paths.push_back(argument);
+  }
+  if (paths.empty()) return;
+  if (paths.size() > 1) {
+    ShowMessage(ToWide(Format(TrN(
+                                  // TRANSLATORS: %1 is the number of paths given on the command
+                                  // line, at least 2.
+                                  "Es wurden %1 Ordner oder Dateien angegeben; Ordnerpack öffnet "
+                                  "nur einen Ordner oder eine Archivdatei.",
+                                  "Es wurden %1 Ordner oder Dateien angegeben; Ordnerpack öffnet "
+                                  "nur einen Ordner oder eine Archivdatei.",
+                                  static_cast<unsigned long>(paths.size())),
+                              {std::to_string(paths.size())})),
+                MessageIcon::Critical);
+    return;
+  }
+  if (::GetFileAttributesW(LongPath(ToUtf8(paths[0])).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    ShowMessage(ToWide(Format(
+                    // TRANSLATORS: %1 is the path given on the command line.
+                    Tr("Der Ordner oder die Datei »%1« existiert nicht."), {ShownUtf8(paths[0])})),
+                MessageIcon::Critical);
+    return;
+  }
+  OpenPath(paths[0]);
+}
+
+void Form1::OpenPath(const std::wstring& path) {
+  if (IsBusy()) return;
+  const std::wstring absolute = FullPath(path);
+  const DWORD attributes = ::GetFileAttributesW(LongPath(ToUtf8(absolute)).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    ::SetWindowTextW(txtOrdner, absolute.c_str());
+    return;
+  }
+  // Later dialogs start with this archive, as after choosing it in one.
+  CommonDialog1.FileName = absolute;
+  UnpackArchive(absolute);
+}
+
+void Form1::OnDropFiles(HDROP drop) {
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  if (count == 1 && !IsBusy()) {
+    std::wstring path(::DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
+    path.resize(::DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    dropped_ = path;
+    ::PostMessageW(window_, kOpenDropped, 0, 0);
+  }
+  ::DragFinish(drop);
 }
 
 std::int32_t Form1::SaveFilesToArchiv(const std::wstring& sPath, const std::wstring& sArchiv,
@@ -227,6 +304,15 @@ LRESULT Form1::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       const SIZE outer = OuterSize();
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
       limits->ptMinTrackSize = {outer.cx, outer.cy};
+      return 0;
+    }
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wparam));
+      return 0;
+    case kOpenDropped: {
+      const std::wstring path = std::move(dropped_);
+      dropped_.clear();
+      if (!path.empty()) OpenPath(path);
       return 0;
     }
     case WM_CLOSE:

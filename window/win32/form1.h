@@ -10,10 +10,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/message_icon.h"
 #include "platform/ui/win32/common_dialog.h"
 #include "platform/ui/win32/windows_api.h"
+// After windows.h, which it needs.
+#include <shellapi.h>
+
 #include "window/form1_table.h"
 #include "window/win32/archive_run.h"
 #include "window/win32/progress_box.h"
@@ -69,6 +73,15 @@ class Form1 {
   WindowProgress* CurrentRun() const { return run_->Current(); }
   bool IsBusy() const { return run_->Busy(); }
 
+  // Starts as the command line asks (empty arguments are passed over): with
+  // no path the window waits; with one it opens that path (OpenPath); more
+  // than one, or one that does not exist, is a message and then the window
+  // as usual.
+  void OpenArguments(const std::vector<std::wstring>& arguments);
+  // A folder becomes the folder to pack; a file is unpacked as an archive,
+  // with the folder browser asking for the destination.
+  void OpenPath(const std::wstring& path);
+
   void cmdOrdner_Click();
   void cmdMakeArchiv_Click();
   void cmdExtractArchiv_Click();
@@ -99,6 +112,11 @@ class Form1 {
   void Form_Load();
   void txtOrdner_Change();
   void OpenLink(const std::wstring& sURL);
+  // Unpacks `sArchiv` into a folder the browser asks for.
+  void UnpackArchive(const std::wstring& sArchiv);
+  // One folder or file dropped on the window is opened once the drop is
+  // over; several at once, or any during a run, are passed over.
+  void OnDropFiles(HDROP drop);
   void ShowMessage(const std::wstring& text, MessageIcon icon);
   // Enter on a focused button or on the link presses it, as Space does.
   void PressFocused();
@@ -122,6 +140,7 @@ class Form1 {
   HBITMAP logo_ = nullptr;
   HWND focus_before_deactivation_ = nullptr;
   std::unique_ptr<ArchiveRun> run_;
+  std::wstring dropped_;  // the path of the last drop, until it is opened
 };
 
 // The text of a control, as the window shows it.
