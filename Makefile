@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 80000
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize test-tsan windows-configure windows test-windows fuzz bench screenshot format format-check tidy deb deb-check clean
+.PHONY: all deps configure build run test test-sanitize test-tsan windows-configure windows test-windows fuzz bench screenshot format format-check tidy tidy-windows deb deb-check clean
 
 all: build
 
@@ -123,6 +123,12 @@ tidy: build
 	@run-clang-tidy-14 -p $(BUILD_DIR) -quiet -j $(JOBS) \
 	  $$(git ls-files '*.cpp' | grep -v '^tests/fuzz/') >$(BUILD_DIR)/tidy.log 2>&1 \
 	  || { grep -E 'warning:|error:' $(BUILD_DIR)/tidy.log; exit 1; }
+
+# The same checks over the Windows sources, with the MinGW build's
+# compile commands.
+tidy-windows: windows-configure
+	@sh scripts/install-deps.sh lint
+	@sh scripts/tidy-windows.sh $(WINDOWS_DIR) $(JOBS)
 
 # The Debian packages ordnerpack-cli and ordnerpack (debian/), built with
 # dpkg-buildpackage from a copy of the tree in $(DEB_DIR)/src; lintian must

@@ -10,7 +10,8 @@ namespace ordnerpack {
 class SignalsBlocked {
  public:
   SignalsBlocked();
-  ~SignalsBlocked();
+  // Not trivial where there is a mask to put back; an empty one elsewhere.
+  ~SignalsBlocked();  // NOLINT(performance-trivially-destructible)
   SignalsBlocked(const SignalsBlocked&) = delete;
   SignalsBlocked& operator=(const SignalsBlocked&) = delete;
 
