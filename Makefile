@@ -65,7 +65,7 @@ test-tsan: deps
 # are configured too, with the Linux program for the cross-system check.
 windows-configure:
 	@sh scripts/install-deps.sh windows
-	@cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	@cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release --no-warn-unused-cli \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DORDNERPACK_LINUX_CLI=$(abspath $(BUILD_DIR))/bin/ordnerpack-cli >/dev/null
 
