@@ -73,7 +73,7 @@ windows: windows-configure
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target ordnerpack ordnerpack-cli windows_zip
 	@echo "$(WINDOWS_DIR)/bin/ordnerpack.exe"
 	@echo "$(WINDOWS_DIR)/bin/ordnerpack-cli.exe"
-	@echo "$(WINDOWS_DIR)/ordnerpack-$$(sed -n 's/^project(Ordnerpack VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip"
+	@echo "$(WINDOWS_DIR)/ordnerpack-cli-$$(sed -n 's/^project(Ordnerpack VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip"
 
 # The Windows tests under Wine, with one wineserver and one virtual screen
 # (Xvfb) for the run; beside them the Linux program for the cross-system

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Windows programs as they are handed out: ordnerpack-VERSION-win64.zip
+# The Windows programs as they are handed out: ordnerpack-cli-VERSION-win64.zip
 # with the window (ordnerpack.exe) and the command line (ordnerpack-cli.exe),
 # the licence and a short read-me in German and English,
 # the texts with Windows line ends. The same sources give the same bytes:
@@ -20,7 +20,7 @@ else()
 endif()
 
 find_program(ZIP zip)
-set(windows_zip ${CMAKE_BINARY_DIR}/ordnerpack-${PROJECT_VERSION}-win64.zip)
+set(windows_zip ${CMAKE_BINARY_DIR}/ordnerpack-cli-${PROJECT_VERSION}-win64.zip)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/LIESMICH.txt.in
                ${CMAKE_BINARY_DIR}/windows-texts/LIESMICH.txt @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
@@ -36,7 +36,7 @@ if(ZIP)
             ${CMAKE_BINARY_DIR}/windows-texts/LIESMICH.txt
             ${CMAKE_BINARY_DIR}/windows-texts/README.txt
             ${PROJECT_SOURCE_DIR}/cmake/make_windows_zip.cmake
-    COMMENT "ordnerpack-${PROJECT_VERSION}-win64.zip"
+    COMMENT "ordnerpack-cli-${PROJECT_VERSION}-win64.zip"
     VERBATIM)
   add_custom_target(windows_zip ALL DEPENDS ${windows_zip})
 endif()
