@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/text/file_names.h"
+#include "platform/text/utf8.h"
 
 namespace ordnerpack {
 namespace {
@@ -28,30 +29,10 @@ std::optional<unsigned char> CodePointToByte(char32_t cp) {
 }
 
 // The length of the well-formed UTF-8 sequence at `i` and its code point, or
-// 0 for a byte that starts none.
+// 0 for a byte that starts none; a surrogate is no character here.
 std::size_t NextCodePoint(const std::string& text, std::size_t i, char32_t& cp) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-  } else if (lead >= 0x80) {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  // Overlong forms, surrogates and values beyond Unicode are no characters.
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
+  const std::size_t length = NextUtf8Sequence(text, i, cp);
+  return length != 0 && !IsSurrogate(cp) ? length : 0;
 }
 
 }  // namespace
@@ -72,23 +53,7 @@ std::optional<std::u32string> DecodeUtf8(const std::string& text) {
 std::string EncodeUtf8(const std::u32string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t cp : text) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+  for (char32_t cp : text) AppendUtf8(out, cp);
   return out;
 }
 

@@ -1,41 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/text/win32/utf16.h"
 
+#include "platform/text/utf8.h"
+
 namespace ordnerpack::win32 {
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
-
-// The length of the sequence at `at` and its code point; lone surrogates
-// (ED A0 80 to ED BF BF) are taken as what they encode. 0 for a byte that
-// starts no sequence.
-std::size_t NextCodePoint(std::string_view text, std::size_t at, char32_t& cp) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 0;
-  if (lead < 0x80) {
-    cp = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  cp = lead & (0xFF >> (length + 1));
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[length] || cp > 0x10FFFF) return 0;
-  return length;
-}
 
 }  // namespace
 
@@ -44,7 +15,8 @@ std::wstring ToWide(std::string_view utf8) {
   wide.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
     char32_t cp = 0;
-    const std::size_t length = NextCodePoint(utf8, at, cp);
+    // A lone surrogate comes back as itself: a name Windows allows.
+    const std::size_t length = NextUtf8Sequence(utf8, at, cp);
     if (length == 0) {
       wide += kReplacement;
       ++at;
@@ -75,21 +47,7 @@ std::string ToUtf8(std::wstring_view wide) {
         ++at;
       }
     }
-    if (cp < 0x80) {
-      utf8 += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (cp >> 6));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (cp >> 12));
-      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (cp >> 18));
-      utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(utf8, cp);
   }
   return utf8;
 }
