@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // InputFile as a byte source, the same on every system: what Peek read
-// ahead is taken first, then the file itself is read, skipped or copied by
-// the system's own part (input_file.cpp).
+// ahead is taken first, then the file itself is read or copied by the
+// system's own part (input_file.cpp).
 #include <algorithm>
 #include <cstring>
 
@@ -50,6 +50,22 @@ std::size_t InputFile::TakeAhead(char* data, std::size_t size) {
   if (n > 0) std::memcpy(data, ahead_.data() + ahead_begin_, n);
   ahead_begin_ += n;
   return n;
+}
+
+// A file of known size is skipped by moving the position; anything else is
+// read through.
+void InputFile::SkipInFile(std::int64_t length) {
+  if (size_) {
+    position_ += length;
+    return;
+  }
+  char buffer[64 * 1024];
+  while (length > 0) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length, sizeof buffer));
+    const std::size_t got = ReadFromFile(buffer, want, want);
+    if (got == 0) ThrowShortRead(read_failed());
+    length -= static_cast<std::int64_t>(got);
+  }
 }
 
 std::size_t InputFile::Read(char* data, std::size_t size, std::size_t at_least) {

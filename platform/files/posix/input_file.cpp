@@ -114,20 +114,6 @@ std::size_t InputFile::ReadFromFile(char* data, std::size_t size, std::size_t at
   return got;
 }
 
-void InputFile::SkipInFile(std::int64_t length) {
-  if (size_) {
-    position_ += length;
-    return;
-  }
-  char buffer[64 * 1024];
-  while (length > 0) {
-    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length, sizeof buffer));
-    const std::size_t got = ReadFromFile(buffer, want, want);
-    if (got == 0) ThrowShortRead(read_failed());
-    length -= static_cast<std::int64_t>(got);
-  }
-}
-
 void InputFile::CopyToFile(OutputFile& out, std::int64_t length, const BlockHook& between_blocks) {
   const int in_fd = handle_.get();
   // Once per large copy.
