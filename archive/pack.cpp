@@ -82,6 +82,11 @@ StoredNames CheckNames(const NameList& names, const std::string& folder) {
   std::size_t next = 0;
   for (const std::string_view name : names) {
     const std::size_t index = next++;
+    // Most names are stored as they are: no conversion, nothing kept.
+    if (name.size() <= static_cast<std::size_t>(kMaxNameLength) && IsAscii(name) &&
+        IsSafeStoredName(name)) {
+      continue;
+    }
     const auto stored = Utf8ToCp1252(std::string(name));
     const std::string problem = NameProblem(stored);
     if (problem.empty()) {
