@@ -41,9 +41,14 @@ class FolderWatch {
   // files may change from elsewhere, unseen) or no watch can be had (no
   // inotify instance left).
   static std::unique_ptr<FolderWatch> Start(const Directory& folder);
+  // Whether this system has such watches at all.
+  static bool Available();
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
 
+  // Hands the watch to the calling thread, which alone looks from now on
+  // (the signal then goes to it); its first look reads every report.
+  void LookFromThisThread();
   // Whether nothing has been reported of `name` since the watch started, and
   // nothing was lost.
   bool Unchanged(const std::string& name);

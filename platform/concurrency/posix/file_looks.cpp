@@ -129,10 +129,16 @@ std::unique_ptr<FolderWatch> FolderWatch::Start(const Directory& folder) {
   if (::inotify_add_watch(watch.get(), path.c_str(), kChanges) < 0) return nullptr;
   std::unique_ptr<FolderWatch> started(
       new FolderWatch(std::move(watch), static_cast<std::uint64_t>(st.st_dev)));
-  // Before the first look: that look reads whatever came before.
-  started->signals_seen_ = g_report_signals.load(std::memory_order_relaxed) - 1;
-  started->signalled_ = SignalThisThreadOnReports(started->watch_.get());
+  started->LookFromThisThread();
   return started;
+}
+
+bool FolderWatch::Available() { return true; }
+
+void FolderWatch::LookFromThisThread() {
+  // Before the first look: that look reads whatever came before.
+  signals_seen_ = g_report_signals.load(std::memory_order_relaxed) - 1;
+  signalled_ = SignalThisThreadOnReports(watch_.get());
 }
 
 bool FolderWatch::MayHaveNews() {
