@@ -3,9 +3,10 @@
 
 namespace ordnerpack {
 
-bool IsSafeStoredName(const std::string& stored_name) {
+bool IsSafeStoredName(std::string_view stored_name) {
+  static constexpr std::string_view kRefused("\\/:\0", 4);
   if (stored_name.empty() || stored_name == "." || stored_name == "..") return false;
-  return stored_name.find_first_of(std::string("\\/:\0", 4)) == std::string::npos;
+  return stored_name.find_first_of(kRefused) == std::string_view::npos;
 }
 
 }  // namespace ordnerpack

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ordnerpack {
 
@@ -48,6 +49,6 @@ inline std::int32_t DecodeInt32(const char* bytes) {
 // A stored name may become a file of the destination folder and nothing else:
 // not empty, not "." or "..", no "\", "/", ":" or NUL. Packing refuses the
 // names unpacking would refuse.
-bool IsSafeStoredName(const std::string& stored_name);
+bool IsSafeStoredName(std::string_view stored_name);
 
 }  // namespace ordnerpack

@@ -11,7 +11,9 @@
 #include "archive/writer.h"
 #include "platform/concurrency/coming_files.h"
 #include "platform/concurrency/cores.h"
+#include "platform/concurrency/file_looks.h"
 #include "platform/concurrency/size_sum.h"
+#include "platform/concurrency/workers.h"
 #include "platform/files/at_path.h"
 #include "platform/files/directory.h"
 #include "platform/files/input_file.h"
@@ -82,6 +84,11 @@ StoredNames CheckNames(const NameList& names, const std::string& folder) {
   std::size_t next = 0;
   for (const std::string_view name : names) {
     const std::size_t index = next++;
+    // Most names are stored as they are: no conversion, nothing kept.
+    if (name.size() <= static_cast<std::size_t>(kMaxNameLength) && IsAscii(name) &&
+        IsSafeStoredName(name)) {
+      continue;
+    }
     const auto stored = Utf8ToCp1252(std::string(name));
     const std::string problem = NameProblem(stored);
     if (problem.empty()) {
@@ -176,10 +183,57 @@ ComingFiles::Limits ComingFilesWithinOpenFileLimit() {
   return limits;
 }
 
+// Descriptors that must be free for the watch to start during the listing:
+// under a tight limit of open files the listing and the packer come first.
+constexpr std::size_t kFreeForWatchAhead = 16;
+
+// The watch on a folder with many names, started on a thread of its own
+// while the rest of the folder is listed: the system marks every name of
+// the folder as watched, which takes about as long as listing them. The
+// folder is opened for it then, once the listing has shown that it can be
+// read, and is the one the readers read from. Where the thread or the
+// descriptors cannot be had, the readers' owner starts the watch after the
+// listing instead.
+class WatchAhead {
+ public:
+  explicit WatchAhead(const std::string& folder) : path_(folder) {}
+  WatchAhead(const WatchAhead&) = delete;
+  WatchAhead& operator=(const WatchAhead&) = delete;
+
+  // Called by the listing once it has many names.
+  void Start() {
+    if (!FolderWatch::Available() || FreeDescriptors(kFreeForWatchAhead) < kFreeForWatchAhead) {
+      return;
+    }
+    try {
+      folder_.emplace(Directory::Open(path_));
+    } catch (const Error&) {
+      return;  // opened again after the listing, which then says why not
+    }
+    thread_.Start(1, [this] { watch_ = FolderWatch::Start(*folder_); });
+  }
+  // The folder opened for the watch, or none.
+  std::optional<Directory> TakeFolder() {
+    thread_.Join();
+    return std::move(folder_);
+  }
+  // The watch, once started; none where it was not.
+  std::unique_ptr<FolderWatch> TakeWatch() {
+    thread_.Join();
+    return std::move(watch_);
+  }
+
+ private:
+  const std::string path_;
+  std::optional<Directory> folder_;
+  std::unique_ptr<FolderWatch> watch_;  // the thread's until it is joined
+  Workers thread_;
+};
+
 CheckedListing ListAndCheck(const std::string& folder, const std::string& sPattern,
-                            const std::optional<FileId>& archive) {
+                            const std::optional<FileId>& archive, WatchAhead& ahead) {
   const FileMask mask(sPattern);
-  CheckedListing listing{ListPlainFiles(folder, mask, archive), {}};
+  CheckedListing listing{ListPlainFiles(folder, mask, archive, [&ahead] { ahead.Start(); }), {}};
   listing.stored = CheckNames(listing.names, folder);
   if (listing.names.size() > static_cast<std::uint64_t>(kMaxEntryCount)) {
     throw Error(
@@ -190,11 +244,12 @@ CheckedListing ListAndCheck(const std::string& folder, const std::string& sPatte
 }
 
 std::int32_t WriteArchive(const std::string& folder, const CheckedListing& listing,
-                          OutputFile& archive, Progress& progress) {
+                          OutputFile& archive, Progress& progress, WatchAhead& ahead) {
   const NameList& names = listing.names;
   const auto count = static_cast<std::int32_t>(names.size());
   const auto yield_and_check = [&progress] { YieldAndCheckStop(progress, kStopped); };
-  const Directory source = Directory::Open(folder);
+  std::optional<Directory> opened_ahead = ahead.TakeFolder();
+  const Directory source = opened_ahead ? std::move(*opened_ahead) : Directory::Open(folder);
   // The total is counted beside the pack and reported once it is known.
   std::optional<SizeSum> size_sum;
   if (progress.WantsByteTotal()) size_sum.emplace(source, names);
@@ -211,7 +266,8 @@ std::int32_t WriteArchive(const std::string& folder, const CheckedListing& listi
   progress.Starting(count);
   // Reader threads look at the coming files while this loop packs them.
   const auto name_at = [&names](std::size_t i) { return names[i]; };
-  ComingFiles coming(source, names.size(), name_at, ComingFilesWithinOpenFileLimit());
+  ComingFiles coming(source, names.size(), name_at, ComingFilesWithinOpenFileLimit(),
+                     ahead.TakeWatch());
   std::int32_t done = 0;
   for (const std::string_view name : names) {
     const auto index = static_cast<std::size_t>(done);
@@ -241,19 +297,21 @@ std::int32_t WriteArchive(const std::string& folder, const CheckedListing& listi
 std::int32_t SaveFilesToArchiv(const std::string& sPath, const std::string& sArchiv,
                                const std::string& sPattern, Progress& progress) {
   const std::string folder = WithTrailingSeparator(sPath);
-  const CheckedListing listing = ListAndCheck(folder, sPattern, IdentityOf(sArchiv));
+  WatchAhead ahead(folder);
+  const CheckedListing listing = ListAndCheck(folder, sPattern, IdentityOf(sArchiv), ahead);
   // A stop during a long listing takes effect before the archive is touched.
   if (progress.StopRequested()) throw CancelledError(Tr(kStopped));
   const auto archive = OutputFile::ForArchive(sArchiv);
-  return WriteArchive(folder, listing, *archive, progress);
+  return WriteArchive(folder, listing, *archive, progress, ahead);
 }
 
 std::int32_t SaveFilesToOutput(const std::string& sPath, OutputFile& archive,
                                const std::string& sPattern, Progress& progress) {
   const std::string folder = WithTrailingSeparator(sPath);
-  const CheckedListing listing = ListAndCheck(folder, sPattern, archive.id());
+  WatchAhead ahead(folder);
+  const CheckedListing listing = ListAndCheck(folder, sPattern, archive.id(), ahead);
   if (progress.StopRequested()) throw CancelledError(Tr(kStopped));
-  return WriteArchive(folder, listing, archive, progress);
+  return WriteArchive(folder, listing, archive, progress, ahead);
 }
 
 }  // namespace ordnerpack

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 
 #include "archive/unpack.h"
 #include "platform/files/input_file.h"
+#include "platform/files/listing.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/file_size_limit.h"
 
@@ -89,6 +91,53 @@ Archive Usual() {
 
 class FailurePositionTest : public testing::EngineTest {
  protected:
+  // In a folder of `files` files, each kind of change at each of `turns`.
+  void ExpectPackedOrFailedAsAtItsTurn(int files, std::initializer_list<int> turns) {
+    struct Change {
+      const char* title;
+      std::function<void(const std::string& file)> change;
+      bool fails;
+    };
+    const Change changes[] = {
+        {"it vanishes", [](const std::string& f) { ::unlink(f.c_str()); }, true},
+        {"it is rewritten with as many bytes",
+         [](const std::string& f) { WriteFile(f, std::string(100, 'n')); }, false},
+        {"it grows", [](const std::string& f) { WriteFile(f, std::string(300, 'g')); }, false},
+        {"another file is renamed over it",
+         [this](const std::string& f) {
+           WriteFile(tmp_ / "neu", std::string(100, 'r'));
+           ::rename((tmp_ / "neu").c_str(), f.c_str());
+         },
+         false},
+    };
+    for (const auto& c : changes) {
+      for (const int k : turns) {
+        SCOPED_TRACE(std::string(c.title) + ", k = " + std::to_string(k));
+        std::filesystem::remove_all(source_);
+        tmp_.MakeFolder("quelle");
+        ::unlink(archive_.c_str());
+        for (int f = 1; f <= files; ++f) WriteFile(source_ + "/" + NameOf(f), ContentOf(f, 100));
+        const Names order = SourceOrder();
+        const std::string changed = source_ + "/" + order[k - 1];
+        progress_ = testing::RecordingProgress();
+        progress_.on_yield = [&, k] {
+          if (progress_.yields == k - 1) c.change(changed);
+        };
+        const std::string error = PackError();
+        if (c.fails) {
+          EXPECT_EQ(error,
+                    "Die Datei »" + changed +
+                        "« kann nicht gelesen werden: Datei oder Verzeichnis nicht gefunden.");
+          EXPECT_EQ(progress_.reports.size(), static_cast<std::size_t>(k - 1));
+          EXPECT_FALSE(std::filesystem::exists(archive_));
+        } else {
+          EXPECT_EQ(error, "");
+          EXPECT_EQ(ReadFile(archive_), ArchiveOfSource());
+        }
+      }
+    }
+  }
+
   // Unpacks the archive from standard input, fed through a stream socket,
   // whose feeder learns of an unpack that stopped reading without a signal.
   std::string UnpackFromStream(const std::string& bytes) {
@@ -270,49 +319,13 @@ TEST_F(FailurePositionTest, LargeEntriesBeforeTheFirstSmallOneUnpackInOrder) {
 // change is made after the file before it is done, when the readers have
 // long read it.
 TEST_F(FailurePositionTest, AFileChangedBeforeItsTurnIsPackedOrFailsAsItIsThen) {
-  constexpr int kFiles = 400;
-  struct Change {
-    const char* title;
-    std::function<void(const std::string& file)> change;
-    bool fails;
-  };
-  const Change changes[] = {
-      {"it vanishes", [](const std::string& f) { ::unlink(f.c_str()); }, true},
-      {"it is rewritten with as many bytes",
-       [](const std::string& f) { WriteFile(f, std::string(100, 'n')); }, false},
-      {"it grows", [](const std::string& f) { WriteFile(f, std::string(300, 'g')); }, false},
-      {"another file is renamed over it",
-       [this](const std::string& f) {
-         WriteFile(tmp_ / "neu", std::string(100, 'r'));
-         ::rename((tmp_ / "neu").c_str(), f.c_str());
-       },
-       false},
-  };
-  for (const auto& c : changes) {
-    for (const int k : {2, 40, 300, kFiles}) {
-      SCOPED_TRACE(std::string(c.title) + ", k = " + std::to_string(k));
-      std::filesystem::remove_all(source_);
-      tmp_.MakeFolder("quelle");
-      ::unlink(archive_.c_str());
-      for (int f = 1; f <= kFiles; ++f) WriteFile(source_ + "/" + NameOf(f), ContentOf(f, 100));
-      const Names order = SourceOrder();
-      const std::string changed = source_ + "/" + order[k - 1];
-      progress_ = testing::RecordingProgress();
-      progress_.on_yield = [&, k] {
-        if (progress_.yields == k - 1) c.change(changed);
-      };
-      const std::string error = PackError();
-      if (c.fails) {
-        EXPECT_EQ(error, "Die Datei »" + changed +
-                             "« kann nicht gelesen werden: Datei oder Verzeichnis nicht gefunden.");
-        EXPECT_EQ(progress_.reports.size(), static_cast<std::size_t>(k - 1));
-        EXPECT_FALSE(std::filesystem::exists(archive_));
-      } else {
-        EXPECT_EQ(error, "");
-        EXPECT_EQ(ReadFile(archive_), ArchiveOfSource());
-      }
-    }
-  }
+  ExpectPackedOrFailedAsAtItsTurn(400, {2, 40, 300, 400});
+}
+
+// In a folder this long the watch on it starts while the folder is still
+// being listed, on a thread of its own: it must see the same changes.
+TEST_F(FailurePositionTest, InALongFolderAChangedFileIsPackedOrFailsAsItIsThen) {
+  ExpectPackedOrFailedAsAtItsTurn(static_cast<int>(kManyNames) + 500, {2, 1100, 1524});
 }
 
 }  // namespace

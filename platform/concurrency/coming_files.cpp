@@ -19,7 +19,8 @@ constexpr std::size_t kThinnedStride = 16;
 
 }  // namespace
 
-ComingFiles::ComingFiles(const Directory& folder, std::size_t count, NameAt name_at, Limits limits)
+ComingFiles::ComingFiles(const Directory& folder, std::size_t count, NameAt name_at, Limits limits,
+                         std::unique_ptr<FolderWatch> watch)
     : folder_(folder),
       count_(count),
       name_at_(std::move(name_at)),
@@ -33,7 +34,12 @@ ComingFiles::ComingFiles(const Directory& folder, std::size_t count, NameAt name
   }
   // Without a watch no content is read ahead: the packer reads each file at
   // its turn, and the first one at once.
-  if (limits_.contents) watch_ = FolderWatch::Start(folder_);
+  if (limits_.contents && watch != nullptr) {
+    watch_ = std::move(watch);
+    watch_->LookFromThisThread();
+  } else if (limits_.contents) {
+    watch_ = FolderWatch::Start(folder_);
+  }
   if (watch_ == nullptr) first_ = 1;
   if (watch_ != nullptr || limits_.slow_file.count() == 0) StartReaders(first_);
 }

@@ -80,8 +80,10 @@ class ComingFiles {
   };
 
   // Starts on the files of `count` in `folder`, which must outlive this
-  // object.
-  ComingFiles(const Directory& folder, std::size_t count, NameAt name_at, Limits limits);
+  // object. `watch`, where given, is a watch on `folder` started before
+  // (while it was listed), taken instead of starting one.
+  ComingFiles(const Directory& folder, std::size_t count, NameAt name_at, Limits limits,
+              std::unique_ptr<FolderWatch> watch = nullptr);
   ComingFiles(const ComingFiles&) = delete;
   ComingFiles& operator=(const ComingFiles&) = delete;
   // Stops the readers and waits for them; no descriptor stays open.

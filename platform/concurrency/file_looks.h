@@ -23,8 +23,17 @@ std::optional<std::int64_t> SizeAt(const Directory& folder, const std::string& n
 
 // A watch on the names of a folder, from its start: it tells which names may
 // stand for other bytes than those read through them before (written,
-// truncated, attributes changed, removed, renamed, replaced). Used by one
-// thread at a time.
+// truncated, attributes changed, removed, renamed, replaced). Used by the
+// thread that started it alone.
+//
+// The system queues a report while the change is made, before the call that
+// makes it returns. Where it can, the watch has the system also signal the
+// thread that started it then (SIGIO, owned by that thread), and reads its
+// reports only once a signal came since its last read: a look costs no
+// system call while nothing changes. The signal reaches the thread before it
+// next runs its own code after the change (at once when the change is its
+// own, or made by whatever it waited for), so no change made before a look
+// goes unseen. Where the signal cannot be had, every look reads the reports.
 class FolderWatch {
  public:
   // The watch on `folder`, which must outlive it; none where the folder's
@@ -32,9 +41,14 @@ class FolderWatch {
   // files may change from elsewhere, unseen) or no watch can be had (no
   // inotify instance left).
   static std::unique_ptr<FolderWatch> Start(const Directory& folder);
+  // Whether this system has such watches at all.
+  static bool Available();
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
 
+  // Hands the watch to the calling thread, which alone looks from now on
+  // (the signal then goes to it); its first look reads every report.
+  void LookFromThisThread();
   // Whether nothing has been reported of `name` since the watch started, and
   // nothing was lost.
   bool Unchanged(const std::string& name);
@@ -46,9 +60,13 @@ class FolderWatch {
   FolderWatch(FileHandle watch, std::uint64_t device) : watch_(std::move(watch)), device_(device) {}
   // Collects the names reported since the last look.
   void CollectChanges();
+  // Whether a report may have come since the last collection.
+  bool MayHaveNews();
 
   FileHandle watch_;
   const std::uint64_t device_;
+  bool signalled_ = false;     // the system signals this thread with each report
+  unsigned signals_seen_ = 0;  // the signals counted before the last collection
   std::unordered_set<std::string> changed_;
   bool all_changed_ = false;  // the watch lost events, or the folder itself went
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,10 +59,16 @@ class NameList {
   std::uint64_t name_bytes_ = 0;
 };
 
+// A listing of this many names is a long one.
+constexpr std::size_t kManyNames = 1024;
+
 // Plain files only: regular files and links to regular files; no hidden
 // (dot) names, no folders, devices, FIFOs or sockets. A file whose identity
-// equals `exclude` is left out.
+// equals `exclude` is left out. `on_many`, where given, is called once the
+// listing has kManyNames names, so that the caller can start beside the rest
+// of a long listing what such a folder needs.
 NameList ListPlainFiles(const std::string& folder, const FileMask& mask,
-                        const std::optional<FileId>& exclude);
+                        const std::optional<FileId>& exclude,
+                        const std::function<void()>& on_many = nullptr);
 
 }  // namespace ordnerpack

@@ -126,6 +126,7 @@ class OutputFile : public ByteSink {
   bool never_replace_ = false;
   bool left_taken_name_ = false;
   std::optional<EarlyWriteBack> write_back_;
+  std::optional<RoomAhead> room_ahead_;  // an archive's
 };
 
 }  // namespace ordnerpack

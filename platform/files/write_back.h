@@ -8,6 +8,7 @@
 // is left to the kernel's own write-back, which then costs the run nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ordnerpack {
@@ -24,6 +25,28 @@ class EarlyWriteBack {
  private:
   int fd_;
   std::int64_t started_ = 0;
+};
+
+// Disk room reserved for an archive ahead of its writes, a few MiB at a
+// time. Bytes that go into room the file system allocated already cost the
+// write markedly less than bytes for which it must set aside and track room
+// at each write (ext4 a third less), and the archive ends up in few extents.
+// The reservation does not change the file's size; what is left of it past
+// the end goes back before the file is put under its name. Where the file
+// system refuses (no room, no support) nothing more is reserved, and the
+// writes go on as without.
+class RoomAhead {
+ public:
+  explicit RoomAhead(int fd) : fd_(fd) {}
+  // `size` bytes are about to be written at the file's end.
+  void Before(std::size_t size);
+  // Gives back the room reserved past the file's end; 0 or the errno.
+  int GiveBackUnused();
+
+ private:
+  int fd_;
+  std::int64_t reserved_ = 0;  // the file's first bytes up to here have their room
+  bool refused_ = false;
 };
 
 }  // namespace ordnerpack

@@ -57,17 +57,12 @@ std::string EncodeUtf8(const std::u32string& text) {
   return out;
 }
 
-namespace {
-
-// Most names are plain ASCII: the same bytes in both code pages.
-bool IsAscii(const std::string& text) {
+bool IsAscii(std::string_view text) {
   for (const char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
 }
-
-}  // namespace
 
 std::optional<std::string> Utf8ToCp1252(const std::string& utf8) {
   if (IsAscii(utf8)) return utf8;

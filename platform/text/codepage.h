@@ -5,12 +5,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ordnerpack {
 
 // Decodes UTF-8 into code points; nullopt for malformed input.
 std::optional<std::u32string> DecodeUtf8(const std::string& text);
 std::string EncodeUtf8(const std::u32string& text);
+
+// Whether `text` is plain ASCII, as most names are: the same bytes in UTF-8
+// and in Windows-1252.
+bool IsAscii(std::string_view text);
 
 // nullopt when the text is not valid UTF-8 or holds a character that
 // Windows-1252 cannot represent.

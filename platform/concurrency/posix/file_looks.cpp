@@ -2,14 +2,18 @@
 #include "platform/concurrency/file_looks.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <iterator>
 
@@ -56,6 +60,51 @@ constexpr std::int64_t kProbedSize = 64LL * 1024;
 // reader, and a terminal must not become its controlling terminal.
 constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
+// The signals the watches' reports have raised in this process: one count
+// for all watches, as a handler may only touch a lock-free atomic. A
+// signal of another watch only makes a look read the reports once more.
+std::atomic<unsigned> g_report_signals{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "the handler needs a lock-free count");
+
+void OnReportSignal(int /*signal_number*/) {
+  g_report_signals.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Takes SIGIO for the watches, once: where its action is still the
+// default (ending the process) or ignoring it, both of which nobody else
+// relies on. A handler of somebody else's stays.
+bool TakeReportSignal() {
+  static const bool taken = [] {
+    struct sigaction previous {};
+    if (::sigaction(SIGIO, nullptr, &previous) != 0) return false;
+    if ((previous.sa_flags & SA_SIGINFO) != 0 ||
+        (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN)) {
+      return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnReportSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // the thread's system calls go on
+    return ::sigaction(SIGIO, &action, nullptr) == 0;
+  }();
+  return taken;
+}
+
+// Has the system signal the calling thread with each report on `watch`;
+// false where it cannot: the signal is not ours, or this thread blocks it
+// (it would never come).
+bool SignalThisThreadOnReports(int watch) {
+  if (!TakeReportSignal()) return false;
+  sigset_t blocked;
+  if (::pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGIO) != 0) {
+    return false;
+  }
+  const f_owner_ex owner{F_OWNER_TID, static_cast<pid_t>(::syscall(SYS_gettid))};
+  if (::fcntl(watch, F_SETOWN_EX, &owner) != 0) return false;
+  const int flags = ::fcntl(watch, F_GETFL);
+  return flags >= 0 && ::fcntl(watch, F_SETFL, flags | O_ASYNC) == 0;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> SizeAt(const Directory& folder, const std::string& name) {
@@ -78,8 +127,27 @@ std::unique_ptr<FolderWatch> FolderWatch::Start(const Directory& folder) {
   // The open folder itself, not its path, which may meanwhile name another.
   const std::string path = "/proc/self/fd/" + std::to_string(folder.fd());
   if (::inotify_add_watch(watch.get(), path.c_str(), kChanges) < 0) return nullptr;
-  return std::unique_ptr<FolderWatch>(
+  std::unique_ptr<FolderWatch> started(
       new FolderWatch(std::move(watch), static_cast<std::uint64_t>(st.st_dev)));
+  started->LookFromThisThread();
+  return started;
+}
+
+bool FolderWatch::Available() { return true; }
+
+void FolderWatch::LookFromThisThread() {
+  // Before the first look: that look reads whatever came before.
+  signals_seen_ = g_report_signals.load(std::memory_order_relaxed) - 1;
+  signalled_ = SignalThisThreadOnReports(watch_.get());
+}
+
+bool FolderWatch::MayHaveNews() {
+  if (!signalled_) return true;
+  const unsigned signals = g_report_signals.load(std::memory_order_relaxed);
+  if (signals == signals_seen_) return false;
+  // Counted before reading: a report after the read raises a later signal.
+  signals_seen_ = signals;
+  return true;
 }
 
 void FolderWatch::CollectChanges() {
@@ -100,7 +168,7 @@ void FolderWatch::CollectChanges() {
 }
 
 bool FolderWatch::Unchanged(const std::string& name) {
-  CollectChanges();
+  if (MayHaveNews()) CollectChanges();
   return !all_changed_ && (changed_.empty() || changed_.count(name) == 0);
 }
 

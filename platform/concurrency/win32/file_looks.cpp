@@ -21,6 +21,10 @@ std::optional<std::int64_t> SizeAt(const Directory& folder, const std::string& n
 
 std::unique_ptr<FolderWatch> FolderWatch::Start(const Directory& /*folder*/) { return nullptr; }
 
+bool FolderWatch::Available() { return false; }
+
+void FolderWatch::LookFromThisThread() {}
+
 bool FolderWatch::Unchanged(const std::string& /*name*/) { return false; }
 
 void FolderWatch::CollectChanges() { all_changed_ = true; }

@@ -38,7 +38,8 @@ bool IsPlainEntry(DIR* dir, const dirent* entry, bool want_id, FileId* id) {
 }  // namespace
 
 NameList ListPlainFiles(const std::string& folder, const FileMask& mask,
-                        const std::optional<FileId>& exclude) {
+                        const std::optional<FileId>& exclude,
+                        const std::function<void()>& on_many) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (!dir) ThrowSystemError(FolderMessage(folder), errno);
   NameList names;
@@ -58,6 +59,7 @@ NameList ListPlainFiles(const std::string& folder, const FileMask& mask,
     if (!IsPlainEntry(dir.get(), entry, want_id, &id)) continue;
     if (want_id && id == *exclude) continue;
     names.Add(name);
+    if (names.size() == kManyNames && on_many) on_many();
   }
   return names;
 }

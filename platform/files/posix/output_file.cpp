@@ -156,6 +156,7 @@ OutputFile::OutputFile(Directory&& dir, const std::string& name, std::string sho
   Create(true);
   // A replaced archive is written back as it grows, not all in its rename.
   if (existed_) write_back_.emplace(handle_.get());
+  room_ahead_.emplace(handle_.get());
 }
 
 OutputFile::OutputFile(FileHandle stream, std::string shown, const char* noun)
@@ -327,6 +328,7 @@ void OutputFile::LinkUnderHiddenName() {
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {
+  if (room_ahead_) room_ahead_->Before(size);
   if (const int err = copy::WriteFully(handle_.get(), data, size)) ThrowWriteFailed(err);
   Wrote();
 }
@@ -340,6 +342,9 @@ void OutputFile::Commit() {
     if (const int err = handle_.CloseReportingErrno()) ThrowWriteFailed(err);
     committed_ = true;
     return;
+  }
+  if (room_ahead_) {
+    if (const int err = room_ahead_->GiveBackUnused()) ThrowWriteFailed(err);
   }
   if (never_replace_) {
     CommitWithoutReplacing();

@@ -53,7 +53,8 @@ bool IsFile(const std::wstring& folder, const wchar_t* name, const FileId& id) {
 }  // namespace
 
 NameList ListPlainFiles(const std::string& folder, const FileMask& mask,
-                        const std::optional<FileId>& exclude) {
+                        const std::optional<FileId>& exclude,
+                        const std::function<void()>& on_many) {
   std::wstring long_folder = win32::LongPath(folder);
   if (long_folder.back() != L'\\') long_folder += L'\\';
   // The archive can only be among the files of the folder when both lie
@@ -88,6 +89,7 @@ NameList ListPlainFiles(const std::string& folder, const FileMask& mask,
     if (!mask.Matches(name)) continue;
     if (archive && IsFile(long_folder, found.cFileName, *archive)) continue;
     names.Add(name);
+    if (names.size() == kManyNames && on_many) on_many();
   } while (::FindNextFileW(search.get(), &found) != 0);
   const DWORD error = ::GetLastError();
   if (error != ERROR_NO_MORE_FILES)
