@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/concurrency/file_looks.h"
 #include "platform/files/directory.h"
@@ -37,27 +38,31 @@ struct ChangeKind {
   std::function<void(const TempFolder& tmp, const std::string& file)> make;
 };
 
-const ChangeKind kChanges[] = {
-    {"rewritten with the same length",
-     [](const TempFolder&, const std::string& f) { WriteFile(f, "XXXX"); }},
-    {"appended to",
-     [](const TempFolder&, const std::string& f) {
-       const int fd = ::open(f.c_str(), O_WRONLY | O_APPEND);
-       ASSERT_GE(fd, 0);
-       ASSERT_EQ(::write(fd, "+", 1), 1);
-       ::close(fd);
-     }},
-    {"truncated",
-     [](const TempFolder&, const std::string& f) { ASSERT_EQ(::truncate(f.c_str(), 1), 0); }},
-    {"its rights changed",
-     [](const TempFolder&, const std::string& f) { ASSERT_EQ(::chmod(f.c_str(), 0600), 0); }},
-    {"removed", [](const TempFolder&, const std::string& f) { ASSERT_EQ(::unlink(f.c_str()), 0); }},
-    {"another file renamed over it",
-     [](const TempFolder& tmp, const std::string& f) {
-       WriteFile(tmp / "neu", "neu");
-       ASSERT_EQ(::rename((tmp / "neu").c_str(), f.c_str()), 0);
-     }},
-};
+// Every kind of change a watch must see.
+std::vector<ChangeKind> Changes() {
+  return {
+      {"rewritten with the same length",
+       [](const TempFolder&, const std::string& f) { WriteFile(f, "XXXX"); }},
+      {"appended to",
+       [](const TempFolder&, const std::string& f) {
+         const int fd = ::open(f.c_str(), O_WRONLY | O_APPEND);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::write(fd, "+", 1), 1);
+         ::close(fd);
+       }},
+      {"truncated",
+       [](const TempFolder&, const std::string& f) { ASSERT_EQ(::truncate(f.c_str(), 1), 0); }},
+      {"its rights changed",
+       [](const TempFolder&, const std::string& f) { ASSERT_EQ(::chmod(f.c_str(), 0600), 0); }},
+      {"removed",
+       [](const TempFolder&, const std::string& f) { ASSERT_EQ(::unlink(f.c_str()), 0); }},
+      {"another file renamed over it",
+       [](const TempFolder& tmp, const std::string& f) {
+         WriteFile(tmp / "neu", "neu");
+         ASSERT_EQ(::rename((tmp / "neu").c_str(), f.c_str()), 0);
+       }},
+  };
+}
 
 // Who makes the change, and how the watching thread learns that it is made.
 enum class ChangedBy { kThisThread, kAnotherThread, kAnotherProcess };
@@ -96,7 +101,7 @@ class FolderWatchTest : public ::testing::Test {
   void ExpectEveryChangeSeen() {
     for (const ChangedBy by :
          {ChangedBy::kThisThread, ChangedBy::kAnotherThread, ChangedBy::kAnotherProcess}) {
-      for (const auto& kind : kChanges) {
+      for (const auto& kind : Changes()) {
         SCOPED_TRACE(std::string(kind.title) + ", by " + std::to_string(static_cast<int>(by)));
         WriteFile(folder_ + "/a.txt", "aaaa");
         WriteFile(folder_ + "/b.txt", "bbbb");
