@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """report.py ROW...: one table row per case.
 
-Each ROW is "LABEL|JSON" (a hyperfine export whose last command is the peer,
+Each ROW is "LABEL|JSON" (an export of each command's wall times,
+{"results": [{"command": …, "times": […]}]}, whose last command is the peer,
 "tar" or "reference", beside the command "ordnerpack"; possibly also
 "limit-N", the system calls alone on N threads, of which the fastest is shown
 beside ours, or "one-core", ours pinned to one core), "LABEL|JSON|BASELINE"

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Packs and unpacks the same folders with ordnerpack-cli and GNU tar, side by
 # side in one run, and prints one row per case: the medians of wall time and
-# of CPU time (user + system) of tar and of ours, and their ratios
-# (hyperfine, RUNS runs each after one warm-up run; every command runs under
-# bench/cpu_time.cpp, which logs the CPU time of each run).
+# of CPU time (user + system) of tar and of ours, and their ratios (RUNS
+# runs each after one warm-up run; every command runs under
+# bench/cpu_time.cpp, which logs the wall and the CPU time of each run).
 # The rows come in groups; BENCH_ROWS picks some (default all, in this order):
 #   cold     pack with the page cache dropped before each run
 #   pack     pack with a warm page cache; beside the small files the limit:
@@ -17,9 +17,9 @@
 #            ours pinned to one core (taskset), at most LOAD_SECONDS long
 #   ref      ours against the engine before the parallel writers
 #            (REF_COMMIT), built once from the history into build-bench-ref/
-# The load and ref rows take turns, one run of each command a round, instead
-# of hyperfine's all runs of one command before the next: a shared machine
-# that drifts during the row then touches both sides of their ratios alike.
+# The commands of a row take turns, one run of each a round, instead of all
+# runs of one command before the next: a shared machine that drifts during
+# the row then touches both sides of their ratios alike.
 #   bench/run.sh [BUILD_DIR]        (WORK=/path chooses where the data lives)
 #   e.g. RUNS=15 BENCH_ROWS="load ref" bench/run.sh
 set -euo pipefail
@@ -49,7 +49,6 @@ wants_any() {
 }
 
 load_pids=()
-hyperfine_pid=""
 # Ends the busy loops of the load rows.
 stop_load() {
   [ "${#load_pids[@]}" -eq 0 ] && return 0
@@ -57,7 +56,7 @@ stop_load() {
   wait "${load_pids[@]}" 2>/dev/null || true
   load_pids=()
 }
-trap '[ -z "$hyperfine_pid" ] || kill "$hyperfine_pid" 2>/dev/null; stop_load; rm -rf "$WORK"' EXIT
+trap 'stop_load; rm -rf "$WORK"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
@@ -85,33 +84,14 @@ wants ref && python3 bench/make_tree.py "$WORK/mid" 2000 60000
 DROP='sync && echo 3 > /proc/sys/vm/drop_caches'
 if (eval "$DROP") 2>/dev/null; then can_drop=1; else can_drop=0; fi
 
-# run_cases NAME PREPARE LABEL=COMMAND...: hyperfine runs the commands into
-# $WORK/NAME.json, each under cpu-time, which logs the CPU time of every run
-# (the warm-up first) into $WORK/NAME.LABEL.cpu. The last command is the peer
-# the others are measured against.
-run_cases() {
-  local name="$1" prepare="$2" c label
-  shift 2
-  local args=()
-  for c in "$@"; do
-    label="${c%%=*}"
-    rm -f "$WORK/$name.$label.cpu"
-    args+=(-n "$label" "$BIN/cpu-time $WORK/$name.$label.cpu ${c#*=}")
-  done
-  # In the background, so that a signal reaches the traps at once, not only
-  # once hyperfine is done.
-  hyperfine --runs "$RUNS" --warmup 1 --style basic --export-json "$WORK/$name.json" \
-    --prepare "$prepare" "${args[@]}" >/dev/null &
-  hyperfine_pid=$!
-  wait "$hyperfine_pid"
-  hyperfine_pid=""
-}
-
-# run_alternating NAME PREPARE LABEL=COMMAND...: the same rows as run_cases,
-# but the commands take turns, one run each a round (RUNS rounds after one
-# warm-up round), so that a machine that gets faster or slower during the row
-# (the load of others on a shared one) touches each command alike. The wall
-# times are cpu-time's; the export has the shape of hyperfine's.
+# run_alternating NAME PREPARE LABEL=COMMAND...: runs the commands, each under
+# cpu-time, which logs the wall and CPU time of every run into
+# $WORK/NAME.LABEL.cpu, and writes their wall times into $WORK/NAME.json. The
+# commands take turns, one run each a round (RUNS rounds after one warm-up
+# round), so that a machine that gets faster or slower during the row (the
+# load of others on a shared one) touches each command alike; PREPARE runs
+# before each run. The last command is the peer the others are measured
+# against.
 run_alternating() {
   local name="$1" prepare="$2" c
   shift 2
@@ -146,7 +126,7 @@ compare() {
   if [ -n "${5:-}" ]; then
     cases+=("limit-1=$BIN/io-limit $5 1" "limit-$LIMIT_THREADS=$BIN/io-limit $5 $LIMIT_THREADS")
   fi
-  run_cases "$1" "$2" "${cases[@]}" "tar=$4"
+  run_alternating "$1" "$2" "${cases[@]}" "tar=$4"
 }
 
 # archives SET: $WORK/SET.dat and $WORK/SET.tar of the folder $WORK/SET.
