@@ -187,7 +187,7 @@ if wants unpack; then
     limit=""
     [ "$set" != large ] && limit="unpack $WORK/$set.dat $WORK/out"
     archives "$set"
-    compare "unpack-$set" "rm -rf $WORK/out && mkdir $WORK/out" \
+    compare "unpack-$set" "rm -rf $WORK/out && mkdir $WORK/out && sync" \
       "$BIN/ordnerpack-cli unpack $WORK/$set.dat $WORK/out" "tar -xf $WORK/$set.tar -C $WORK/out" "$limit"
     rows+=("unpack $label|$WORK/unpack-$set.json")
   done
