@@ -49,6 +49,24 @@ TEST_F(PackTest, AOneFileFolderPacksIntoTheseEighteenBytes) {
   EXPECT_GE(progress_.yields, 1);
 }
 
+// The archive's room is reserved ahead of its writes, and what is left of
+// the reservation goes back before the commit: a new archive and one that
+// replaces another take no disk room past their end.
+TEST_F(PackTest, AnArchiveTakesNoDiskRoomPastItsEnd) {
+  for (int f = 0; f < 3; ++f)
+    WriteFile(source_ + "/teil" + std::to_string(f), std::string(1 << 20, 'a' + f));
+  WriteFile(source_ + "/klein.txt", "klein");
+  for (const char* run : {"new", "replacing"}) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(Pack(), 4);
+    struct stat st {};
+    ASSERT_EQ(::stat(archive_.c_str(), &st), 0);
+    EXPECT_EQ(ReadFile(archive_), ArchiveOfSource());
+    // The data's blocks, and a few for the file system's own bookkeeping.
+    EXPECT_LE(static_cast<std::int64_t>(st.st_blocks) * 512, st.st_size + 64 * 1024);
+  }
+}
+
 TEST_F(PackTest, EmptyFolderAndNoMatchGiveTheFourByteArchive) {
   EXPECT_EQ(Pack(), 0);
   EXPECT_EQ(ReadFile(archive_), std::string(4, '\0'));

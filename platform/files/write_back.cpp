@@ -37,7 +37,9 @@ void RoomAhead::Before(std::size_t size) {
   const std::int64_t from = std::max(reserved_, end);
   const std::int64_t length = std::max(kRoomStep, needed - from);
   // The raw call: posix_fallocate would write zeros where the file system
-  // cannot reserve, which is slower than no reservation at all.
+  // cannot reserve, which is slower than no reservation at all. A refused
+  // call may have reserved a part (ext4 on a full disk): given back too.
+  tried_ = true;
   if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, from, length) != 0) {
     refused_ = true;
     return;
@@ -46,13 +48,14 @@ void RoomAhead::Before(std::size_t size) {
 }
 
 int RoomAhead::GiveBackUnused() {
-  if (reserved_ == 0) return 0;
+  if (!tried_) return 0;
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return errno;
-  if (st.st_size >= reserved_) return 0;
+  if (!refused_ && st.st_size >= reserved_) return 0;
   // Truncating to its own size frees what was reserved past the end.
   if (::ftruncate(fd_, st.st_size) != 0) return errno;
   reserved_ = 0;
+  tried_ = false;
   return 0;
 }
 

@@ -47,6 +47,7 @@ class RoomAhead {
   int fd_;
   std::int64_t reserved_ = 0;  // the file's first bytes up to here have their room
   bool refused_ = false;
+  bool tried_ = false;  // room was asked for since the last give-back
 };
 
 }  // namespace ordnerpack
