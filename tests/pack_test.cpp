@@ -53,8 +53,10 @@ TEST_F(PackTest, AOneFileFolderPacksIntoTheseEighteenBytes) {
 // the reservation goes back before the commit: a new archive and one that
 // replaces another take no disk room past their end.
 TEST_F(PackTest, AnArchiveTakesNoDiskRoomPastItsEnd) {
-  for (int f = 0; f < 3; ++f)
-    WriteFile(source_ + "/teil" + std::to_string(f), std::string(1 << 20, 'a' + f));
+  for (int f = 0; f < 3; ++f) {
+    WriteFile(source_ + "/teil" + std::to_string(f),
+              std::string(1 << 20, static_cast<char>('a' + f)));
+  }
   WriteFile(source_ + "/klein.txt", "klein");
   for (const char* run : {"new", "replacing"}) {
     SCOPED_TRACE(run);
@@ -63,7 +65,7 @@ TEST_F(PackTest, AnArchiveTakesNoDiskRoomPastItsEnd) {
     ASSERT_EQ(::stat(archive_.c_str(), &st), 0);
     EXPECT_EQ(ReadFile(archive_), ArchiveOfSource());
     // The data's blocks, and a few for the file system's own bookkeeping.
-    EXPECT_LE(static_cast<std::int64_t>(st.st_blocks) * 512, st.st_size + 64 * 1024);
+    EXPECT_LE(static_cast<std::int64_t>(st.st_blocks) * 512, st.st_size + std::int64_t{64} * 1024);
   }
 }
 
