@@ -38,10 +38,10 @@ std::string Shown(const QFont& f) {
          (f.bold() ? " bold" : "") + (f.underline() ? " underlined" : "");
 }
 
-bool Matches(const QFont& font, const FontSpec& spec) {
-  return font.families().value(0) == QString::fromUtf8(spec.family) &&
-         font.pointSizeF() == spec.points && font.bold() == spec.bold &&
-         font.underline() == spec.underline;
+bool Matches(const QFont& font, const FontSpec& row) {
+  return font.families().value(0) == QString::fromUtf8(row.family) &&
+         font.pointSizeF() == row.points && font.bold() == row.bold &&
+         font.underline() == row.underline;
 }
 
 QString TextOf(const QWidget* control, ControlKind kind) {
@@ -59,8 +59,8 @@ QString TextOf(const QWidget* control, ControlKind kind) {
 
 // The member of `form` that the row stands for, found by the row's name
 // apart from Form1's own lookup, so that a mix-up there shows too.
-QWidget* Member(const Form1& form, const ControlSpec& spec) {
-  const std::string name = DisplayName(spec);
+QWidget* Member(const Form1& form, const ControlSpec& row) {
+  const std::string name = DisplayName(row);
   const std::pair<const char*, QWidget*> members[] = {
       {"Label1(0)", form.Label1[0]},
       {"Label1(1)", form.Label1[1]},
@@ -98,37 +98,37 @@ std::vector<std::string> Mismatches(const Form1& form, const Form1Table& table) 
   if (!Matches(form.font(), window.font)) found.push_back("the window in " + Shown(form.font()));
 
   const QColor system_text = form.palette().color(QPalette::Active, QPalette::WindowText);
-  for (const ControlSpec& spec : table.controls) {
-    const std::string name = DisplayName(spec);
-    const QWidget* control = Member(form, spec);
+  for (const ControlSpec& row : table.controls) {
+    const std::string name = DisplayName(row);
+    const QWidget* control = Member(form, row);
     if (control == nullptr) {
       found.push_back(name + " missing");
       continue;
     }
-    if (form.Control(spec) != control) found.push_back(name + " found as another control");
-    const QWidget* holder = spec.in_frame ? static_cast<const QWidget*>(form.Frame1) : &form;
+    if (form.Control(row) != control) found.push_back(name + " found as another control");
+    const QWidget* holder = row.in_frame ? static_cast<const QWidget*>(form.Frame1) : &form;
     if (control->parentWidget() != holder) found.push_back(name + " in the wrong parent");
-    const PixelRect px = ToPixels(spec, 96);
+    const PixelRect px = ToPixels(row, 96);
     if (control->geometry() != QRect(px.left, px.top, px.width, px.height)) {
       found.push_back(name + " at " + Shown(control->geometry()));
     }
-    if (spec.text != nullptr && TextOf(control, spec.kind) != QTr(spec.text)) {
-      found.push_back(name + " reads " + TextOf(control, spec.kind).toStdString());
+    if (row.text != nullptr && TextOf(control, row.kind) != QTr(row.text)) {
+      found.push_back(name + " reads " + TextOf(control, row.kind).toStdString());
     }
-    if (!Matches(control->font(), FontOf(table, spec))) {
+    if (!Matches(control->font(), FontOf(table, row))) {
       found.push_back(name + " in " + Shown(control->font()));
     }
     const QColor text = control->palette().color(QPalette::Active, QPalette::WindowText);
-    const QColor wanted = spec.text_colour ? QColor(spec.text_colour->red, spec.text_colour->green,
-                                                    spec.text_colour->blue)
-                                           : system_text;
+    const QColor wanted = row.text_colour ? QColor(row.text_colour->red, row.text_colour->green,
+                                                   row.text_colour->blue)
+                                          : system_text;
     if (text != wanted) found.push_back(name + " in " + text.name().toStdString());
-    if ((control->cursor().shape() == Qt::PointingHandCursor) != spec.hand_cursor) {
+    if ((control->cursor().shape() == Qt::PointingHandCursor) != row.hand_cursor) {
       found.push_back(name + " with the wrong mouse cursor");
     }
-    if (spec.kind == ControlKind::Label) {
+    if (row.kind == ControlKind::Label) {
       const bool centred = static_cast<const QLabel*>(control)->alignment() & Qt::AlignHCenter;
-      if (centred != spec.centred) found.push_back(name + " aligned wrongly");
+      if (centred != row.centred) found.push_back(name + " aligned wrongly");
     }
   }
   return found;
@@ -213,8 +213,8 @@ TEST(WindowTable, AChangeInTheTableChangesTheWindowBuiltFromIt) {
 // take focus and are shown (the progress box is hidden between runs).
 std::vector<QWidget*> FocusOrder(const Form1& form, const Form1Table& table) {
   std::vector<QWidget*> order;
-  for (const ControlSpec* spec : TabOrder(table)) {
-    QWidget* control = form.Control(*spec);
+  for (const ControlSpec* row : TabOrder(table)) {
+    QWidget* control = form.Control(*row);
     if ((control->focusPolicy() & Qt::TabFocus) && control->isVisibleTo(&form)) {
       order.push_back(control);
     }

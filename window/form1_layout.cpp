@@ -28,16 +28,16 @@ namespace {
 constexpr int kLogicalDpi = 96;
 int Px(int twips) { return TwipsToPixels(twips, kLogicalDpi); }
 
-QFont WindowFont(const FontSpec& spec) {
+QFont WindowFont(const FontSpec& wanted) {
   QFont font;
   // The designed face where the system has it, else the nearest sans of
   // similar width.
-  font.setFamilies({QString::fromUtf8(spec.family), QStringLiteral("Liberation Sans"),
+  font.setFamilies({QString::fromUtf8(wanted.family), QStringLiteral("Liberation Sans"),
                     QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(spec.points);
-  font.setBold(spec.bold);
-  font.setUnderline(spec.underline);
+  font.setPointSizeF(wanted.points);
+  font.setBold(wanted.bold);
+  font.setUnderline(wanted.underline);
   return font;
 }
 
@@ -163,24 +163,24 @@ QWidget* Form1::Control(std::string_view name, int index) const {
 }
 
 void Form1::ApplyTable() {
-  for (const ControlSpec& spec : table_.controls) {
-    QWidget* control = Control(spec);
-    if (spec.text != nullptr) SetText(control, spec.kind, QTr(spec.text));
-    if (spec.font) control->setFont(WindowFont(*spec.font));
-    if (spec.text_colour) {
-      const Rgb& c = *spec.text_colour;
+  for (const ControlSpec& wanted : table_.controls) {
+    QWidget* control = Control(wanted);
+    if (wanted.text != nullptr) SetText(control, wanted.kind, QTr(wanted.text));
+    if (wanted.font) control->setFont(WindowFont(*wanted.font));
+    if (wanted.text_colour) {
+      const Rgb& c = *wanted.text_colour;
       SetTextColor(control, QColor(c.red, c.green, c.blue));
     }
-    if (spec.kind == ControlKind::Label) {
-      if (spec.centred)
+    if (wanted.kind == ControlKind::Label) {
+      if (wanted.centred)
         static_cast<QLabel*>(control)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
       // A label in the keyboard order is reached with Tab, opened with Enter
       // or Space.
-      if (spec.tab_index >= 0) control->setFocusPolicy(Qt::TabFocus);
+      if (wanted.tab_index >= 0) control->setFocusPolicy(Qt::TabFocus);
     }
-    if (spec.hand_cursor) control->setCursor(Qt::PointingHandCursor);
+    if (wanted.hand_cursor) control->setCursor(Qt::PointingHandCursor);
     // picProgress is a child of Frame1, every other control of the window.
-    control->setGeometry(Px(spec.left), Px(spec.top), Px(spec.width), Px(spec.height));
+    control->setGeometry(Px(wanted.left), Px(wanted.top), Px(wanted.width), Px(wanted.height));
   }
 }
 

@@ -48,12 +48,12 @@ std::string ExpectedClass(ControlKind kind) {
   return "";
 }
 
-std::string ExpectedText(const ControlSpec& spec) {
-  if (spec.text != nullptr) return Tr(spec.text);
+std::string ExpectedText(const ControlSpec& row) {
+  if (row.text != nullptr) return Tr(row.text);
   // The picture button's name for screen readers, which it does not show.
-  if (std::string(spec.name) == "cmdOrdner") return Tr("Verzeichnis auswählen");
-  if (std::string(spec.name) == "lblURL") return kWebAddress;
-  if (std::string(spec.name) == "cmbPattern") return "*.*";
+  if (std::string(row.name) == "cmdOrdner") return Tr("Verzeichnis auswählen");
+  if (std::string(row.name) == "lblURL") return kWebAddress;
+  if (std::string(row.name) == "cmbPattern") return "*.*";
   return "";
 }
 
@@ -90,14 +90,14 @@ TEST_P(Form1LookTest, EveryControlHasTheTablesClassTextAndPlace) {
   const Form1Table& table = BuiltInForm1Table();
   Form1 form(table, dpi);
   EXPECT_EQ(form.Dpi(), dpi);
-  for (const ControlSpec& spec : table.controls) {
-    SCOPED_TRACE(DisplayName(spec));
-    HWND control = form.Control(spec.name, spec.index);
+  for (const ControlSpec& row : table.controls) {
+    SCOPED_TRACE(DisplayName(row));
+    HWND control = form.Control(row.name, row.index);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(::GetParent(control), form.Handle());
-    EXPECT_EQ(ClassOf(control), ExpectedClass(spec.kind));
-    EXPECT_EQ(Utf8(TextOf(control)), ExpectedText(spec));
-    EXPECT_EQ(Shown(PlaceOf(form, control, spec.in_frame)), Shown(ToPixels(spec, dpi)));
+    EXPECT_EQ(ClassOf(control), ExpectedClass(row.kind));
+    EXPECT_EQ(Utf8(TextOf(control)), ExpectedText(row));
+    EXPECT_EQ(Shown(PlaceOf(form, control, row.in_frame)), Shown(ToPixels(row, dpi)));
   }
   // The client area and the window's place on the screen.
   RECT client{};
@@ -118,32 +118,31 @@ TEST_P(Form1LookTest, FontsAndColoursAreTheTables) {
   const Form1Table& table = BuiltInForm1Table();
   Form1 form(table, dpi);
   HDC dc = ::CreateCompatibleDC(nullptr);
-  for (const ControlSpec& spec : table.controls) {
-    SCOPED_TRACE(DisplayName(spec));
-    HWND control = form.Control(spec.name, spec.index);
-    if (spec.kind != ControlKind::PictureBox && spec.kind != ControlKind::Image) {
+  for (const ControlSpec& row : table.controls) {
+    SCOPED_TRACE(DisplayName(row));
+    HWND control = form.Control(row.name, row.index);
+    if (row.kind != ControlKind::PictureBox && row.kind != ControlKind::Image) {
       auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
       ASSERT_NE(font, nullptr);
       LOGFONTW look{};
       ASSERT_NE(::GetObjectW(font, sizeof look, &look), 0);
-      const FontSpec& expected = FontOf(table, spec);
+      const FontSpec& expected = FontOf(table, row);
       EXPECT_EQ(Utf8(look.lfFaceName), expected.family);
       EXPECT_EQ(look.lfHeight, -std::lround(expected.points * dpi / 72.0));
       EXPECT_EQ(look.lfWeight, expected.bold ? FW_BOLD : FW_NORMAL);
       EXPECT_EQ(look.lfUnderline != 0, expected.underline);
     }
-    if (spec.kind == ControlKind::Label) {
+    if (row.kind == ControlKind::Label) {
       // The colour the window gives the label's text when it paints.
       ::SetTextColor(dc, RGB(1, 2, 3));
       ::SendMessageW(form.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                      reinterpret_cast<LPARAM>(control));
       const COLORREF expected =
-          spec.text_colour
-              ? RGB(spec.text_colour->red, spec.text_colour->green, spec.text_colour->blue)
-              : RGB(1, 2, 3);
+          row.text_colour ? RGB(row.text_colour->red, row.text_colour->green, row.text_colour->blue)
+                          : RGB(1, 2, 3);
       EXPECT_EQ(::GetTextColor(dc), expected);
       const auto style = static_cast<DWORD>(::GetWindowLongW(control, GWL_STYLE));
-      EXPECT_EQ(style & SS_TYPEMASK, static_cast<DWORD>(spec.centred ? SS_CENTER : SS_LEFT));
+      EXPECT_EQ(style & SS_TYPEMASK, static_cast<DWORD>(row.centred ? SS_CENTER : SS_LEFT));
       EXPECT_TRUE(style & SS_NOPREFIX);  // "&" is shown as itself
     }
   }
@@ -261,8 +260,8 @@ TEST_F(Form1StartTest, FocusStartsInTheFolderFieldAndTabFollowsTheTablesOrder) {
   // The order of the table, less what cannot take the focus now (the pack
   // button disabled, the progress box hidden), and round again.
   std::vector<HWND> expected;
-  for (const ControlSpec* spec : TabOrder(form_->Table())) {
-    HWND control = form_->Control(spec->name, spec->index);
+  for (const ControlSpec* row : TabOrder(form_->Table())) {
+    HWND control = form_->Control(row->name, row->index);
     if (::IsWindowEnabled(control) && ::IsWindowVisible(control)) expected.push_back(control);
   }
   ASSERT_EQ(expected.size(), 5u);

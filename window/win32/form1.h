@@ -96,7 +96,7 @@ class Form1 {
   // The window's look and its controls' places (form1_layout.cpp).
   void CreateWindowItself();
   void CreateControls();
-  HWND CreateControl(const ControlSpec& spec, int id);
+  HWND CreateControl(const ControlSpec& row, int id);
   void NameTheFolderButton();
   void ApplyDpi(int dpi);
   void MakeFonts();

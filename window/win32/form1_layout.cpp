@@ -49,16 +49,16 @@ const wchar_t* ClassFor(ControlKind kind) {
   return WC_STATICW;
 }
 
-DWORD StyleFor(const ControlSpec& spec) {
+DWORD StyleFor(const ControlSpec& row) {
   // Every control is a group of its own, so that the arrow keys move
   // nothing between controls, as in the Qt window.
   DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP;
-  if (spec.tab_index >= 0) style |= WS_TABSTOP;
-  switch (spec.kind) {
+  if (row.tab_index >= 0) style |= WS_TABSTOP;
+  switch (row.kind) {
     case ControlKind::Label:
       // "&" is shown as itself, not taken for an access key.
-      style |= SS_NOPREFIX | (spec.centred ? SS_CENTER : SS_LEFT);
-      if (spec.hand_cursor) style |= SS_NOTIFY;
+      style |= SS_NOPREFIX | (row.centred ? SS_CENTER : SS_LEFT);
+      if (row.hand_cursor) style |= SS_NOTIFY;
       break;
     case ControlKind::Image:
       style |= SS_BITMAP | SS_REALSIZECONTROL | SS_NOTIFY;
@@ -68,7 +68,7 @@ DWORD StyleFor(const ControlSpec& spec) {
       style |= ES_READONLY | ES_AUTOHSCROLL;
       break;
     case ControlKind::CommandButton:
-      style |= BS_PUSHBUTTON | (spec.text == nullptr ? BS_ICON : 0);
+      style |= BS_PUSHBUTTON | (row.text == nullptr ? BS_ICON : 0);
       break;
     case ControlKind::Frame:
       style |= BS_GROUPBOX;
@@ -84,9 +84,9 @@ DWORD StyleFor(const ControlSpec& spec) {
 
 // The text a control starts with: its catalog text in the user's language,
 // the web address for the link, nothing for the rest.
-std::wstring StartingText(const ControlSpec& spec) {
-  if (spec.text != nullptr) return ToWide(Tr(spec.text));
-  if (std::string_view(spec.name) == "lblURL") return ToWide(kWebAddress);
+std::wstring StartingText(const ControlSpec& row) {
+  if (row.text != nullptr) return ToWide(Tr(row.text));
+  if (std::string_view(row.name) == "lblURL") return ToWide(kWebAddress);
   return std::wstring();
 }
 
@@ -167,10 +167,10 @@ void Form1::CreateWindowItself() {
   if (window_ == nullptr) throw std::runtime_error("CreateWindowExW failed for Form1");
 }
 
-HWND Form1::CreateControl(const ControlSpec& spec, int id) {
-  const DWORD ex_style = spec.kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0;
-  const std::wstring text = StartingText(spec);
-  return ::CreateWindowExW(ex_style, ClassFor(spec.kind), text.c_str(), StyleFor(spec), 0, 0, 0, 0,
+HWND Form1::CreateControl(const ControlSpec& row, int id) {
+  const DWORD ex_style = row.kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0;
+  const std::wstring text = StartingText(row);
+  return ::CreateWindowExW(ex_style, ClassFor(row.kind), text.c_str(), StyleFor(row), 0, 0, 0, 0,
                            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            ::GetModuleHandleW(nullptr), nullptr);
 }
@@ -179,18 +179,18 @@ void Form1::CreateControls() {
   // The dialog manager's Tab follows the order in which the controls were
   // made: first those that take the focus, in keyboard order, then the rest.
   std::array<bool, kForm1ControlCount> made{};
-  const auto make = [&](const ControlSpec* spec) {
-    const auto at = static_cast<std::size_t>(spec - table_.controls.data());
+  const auto make = [&](const ControlSpec* row) {
+    const auto at = static_cast<std::size_t>(row - table_.controls.data());
     const int id = kFirstControlId + static_cast<int>(at);
-    if (spec->kind == ControlKind::PictureBox) {
+    if (row->kind == ControlKind::PictureBox) {
       picProgress.Create(window_, id);
       controls_[at] = picProgress.Handle();
     } else {
-      controls_[at] = CreateControl(*spec, id);
+      controls_[at] = CreateControl(*row, id);
     }
     made[at] = true;
   };
-  for (const ControlSpec* spec : TabOrder(table_)) make(spec);
+  for (const ControlSpec* row : TabOrder(table_)) make(row);
   for (std::size_t at = 0; at < table_.controls.size(); ++at) {
     if (!made[at]) make(&table_.controls[at]);
   }
@@ -233,8 +233,8 @@ void Form1::NameTheFolderButton() {
 }
 
 HWND Form1::Control(std::string_view name, int index) const {
-  const ControlSpec& spec = FindControl(table_, name, index);
-  return controls_[static_cast<std::size_t>(&spec - table_.controls.data())];
+  const ControlSpec& row = FindControl(table_, name, index);
+  return controls_[static_cast<std::size_t>(&row - table_.controls.data())];
 }
 
 const ControlSpec* Form1::SpecOf(HWND control) const {
@@ -257,12 +257,12 @@ void Form1::MakeFonts() {
   Font window_font(MakeFont(table_.window.font, dpi_));
   std::array<Font, kForm1ControlCount> fonts;
   for (std::size_t at = 0; at < controls_.size(); ++at) {
-    const ControlSpec& spec = table_.controls[at];
-    if (spec.font) fonts[at].reset(MakeFont(*spec.font, dpi_));
+    const ControlSpec& row = table_.controls[at];
+    if (row.font) fonts[at].reset(MakeFont(*row.font, dpi_));
     HFONT font = fonts[at] ? fonts[at].get() : window_font.get();
     ::SendMessageW(controls_[at], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     // The percentage is measured and printed in the box's font.
-    if (spec.kind == ControlKind::PictureBox) picProgress.SetFont(font);
+    if (row.kind == ControlKind::PictureBox) picProgress.SetFont(font);
   }
   window_font_ = std::move(window_font);
   fonts_ = std::move(fonts);
@@ -288,17 +288,17 @@ void Form1::LoadPictures() {
 void Form1::PlaceControls() {
   const ControlSpec& frame = FindControl(table_, "Frame1");
   for (std::size_t at = 0; at < controls_.size(); ++at) {
-    const ControlSpec& spec = table_.controls[at];
-    int left = Px(spec.left, dpi_);
-    int top = Px(spec.top, dpi_);
+    const ControlSpec& row = table_.controls[at];
+    int left = Px(row.left, dpi_);
+    int top = Px(row.top, dpi_);
     // picProgress is placed inside Frame1, each offset converted alone.
-    if (spec.in_frame) {
+    if (row.in_frame) {
       left += Px(frame.left, dpi_);
       top += Px(frame.top, dpi_);
     }
-    const int width = Px(spec.width, dpi_);
-    const int height = Px(spec.height, dpi_);
-    if (spec.kind == ControlKind::ComboBox) {
+    const int width = Px(row.width, dpi_);
+    const int height = Px(row.height, dpi_);
+    if (row.kind == ControlKind::ComboBox) {
       ::SetWindowPos(controls_[at], nullptr, left, top, width, height + Px(kDroppedListTwips, dpi_),
                      SWP_NOZORDER | SWP_NOACTIVATE);
       FitComboHeight(height);
@@ -343,15 +343,15 @@ void Form1::PlaceWindow() {
 }
 
 LRESULT Form1::ColourOf(HDC dc, HWND control) {
-  const ControlSpec* spec = SpecOf(control);
-  if (spec != nullptr && spec->kind == ControlKind::TextBox) {
+  const ControlSpec* row = SpecOf(control);
+  if (row != nullptr && row->kind == ControlKind::TextBox) {
     // Locked, but white like a field one may type into: it holds a value.
     ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
     ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
     return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
   }
-  if (spec != nullptr && spec->text_colour) {
-    const Rgb& colour = *spec->text_colour;
+  if (row != nullptr && row->text_colour) {
+    const Rgb& colour = *row->text_colour;
     ::SetTextColor(dc, RGB(colour.red, colour.green, colour.blue));
   }
   ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
